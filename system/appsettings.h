@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace ZKSAMMLUNG {
+
+/// Stores the text form of value under key in the per-user settings store. Returns false when
+/// the store could not be written (the caller tells the user).
+bool SaveAppSetting(const QString& key, const QVariant& value);
+/// The stored text of key, or the text form of def when the key is absent.
+QString GetAppSetting(const QString& key, const QVariant& def);
+/// The file that holds the per-user settings, for messages.
+QString AppSettingsFile();
+
+} // namespace ZKSAMMLUNG

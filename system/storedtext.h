@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+/// The random numbers that the stored-text coder draws: a mask word per text and two noise
+/// digits per character. Tests give their own to pin the coding.
+class StoredTextRandom
+{
+public:
+    virtual ~StoredTextRandom() = default;
+    virtual quint16 maskWord() = 0;       ///< uniform over 0..65535
+    virtual quint8 noiseDigit() = 0;      ///< uniform over 0..15
+};
+
+/// StoredTextRandom from the system's random generator.
+class SystemStoredTextRandom : public StoredTextRandom
+{
+public:
+    quint16 maskWord() override;
+    quint8 noiseDigit() override;
+};
+
+namespace ZKSAMMLUNG2DIVFU {
+
+/// Upper-case hexadecimal digits of value, padded with "0" in front to at least digits characters.
+QString HexText(qint64 value, int digits);
+/// The mask of character position p (from 1) under mask word m.
+quint8 PositionMask(quint16 maskWord, int position);
+/// The coded form of text; std::nullopt when a character has no Windows-1252 byte.
+std::optional<QString> EncodeStoredText(const QString& text, StoredTextRandom& random);
+/// The text of a coded form; never fails (input that is no coded form gives whatever it decodes to).
+QString DecodeStoredText(const QString& coded);
+
+} // namespace ZKSAMMLUNG2DIVFU

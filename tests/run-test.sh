@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs one test program in a temporary home, with a German locale and no proxy, so that no test
+# touches the real settings or leaves the machine.
+#   run-test.sh [--xvfb] [--tray] -- program [args...]
+# --xvfb starts a private Xvfb server, --tray also an XEmbed tray host (trayer) on it.
+set -euo pipefail
+xvfb=0
+tray=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --xvfb) xvfb=1 ;;
+        --tray) tray=1 ;;
+        --) shift; break ;;
+        *) break ;;
+    esac
+    shift
+done
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/pegelwart-test.XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+mkdir -p "$home/.config" "$home/.cache" "$home/.local/share"
+mkdir -m 700 "$home/run"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
+export XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run"
+export DBUS_SESSION_BUS_ADDRESS="disabled:"
+export LANG=de_DE.UTF-8 LANGUAGE=de
+unset LC_ALL LC_NUMERIC LC_MESSAGES
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+
+if [ "$xvfb" = 1 ]; then
+    exec 3>"$home/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    for _ in $(seq 100); do
+        [ -s "$home/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$home/display" ] || { echo "Xvfb did not start" >&2; cat "$home/xvfb.log" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$home/display")"
+    export QT_QPA_PLATFORM=xcb
+    if [ "$tray" = 1 ]; then
+        trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
+            >"$home/trayer.log" 2>&1 &
+        pids+=($!)
+        sleep 0.5
+    fi
+else
+    export QT_QPA_PLATFORM=offscreen
+fi
+
+"$@"
