@@ -4,17 +4,26 @@
 
 /// Access to the INI file that keeps the account fields. Remembers the last non-empty path it was
 /// given (CurrentIniFile), as every read and write goes to that file.
+///
+/// The file is text in Windows-1252 with CRLF line ends (LF alone is read too). Sections and keys
+/// match without regard to letter case, blanks around keys and values do not count, and a value
+/// in double quotes loses them.
 class IniStore
 {
 public:
     /// Longest value that a read returns; longer values are cut.
     static constexpr int MaxValueLength = 32766;
 
-    /// The value of key in section, or def when the file, the section or the key is missing.
+    /// The value of key in section, or def when the file, the section or the key is missing or
+    /// the file cannot be read.
     QString ReadIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath);
-    /// Writes value under key in section, creating what is missing. The file is replaced
-    /// atomically and readable by its owner only. Returns false when it could not be written.
+    /// Writes value under key in section, creating what is missing (the file's folder too) and
+    /// keeping every other line of the file. The file is replaced atomically and readable by its
+    /// owner only. Returns false, leaving the old file as it was, when it could not be written or
+    /// when the text cannot be stored in it (a line break, a key with "=", a section with "]", a
+    /// character without a Windows-1252 byte).
     bool WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath);
+    /// The file that reads and writes go to; empty until a path was given.
     QString CurrentIniFile() const { return m_currentIniFile; }
 
 private:

@@ -1,19 +1,26 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace ZKSAMMLUNG2DIVFU {
 
-/// path with the folder separator ("/" here) appended unless it already ends in one.
+/// path with the folder separator ("/" here) appended unless it already ends in one; an empty
+/// path gives "/".
 QString AddTrailingBackslash(const QString& path);
 /// The folder of the running program, with a trailing separator.
 QString GetAppFolder();
-/// The real path of the running program file.
+/// The real path of the running program file (links resolved).
 QString GetExePath();
+/// The per-user config folder that holds the settings store's file, with a trailing separator.
+QString GetUserConfigFolder();
 /// Where Pegelwart.INI lives: beside the program, or in the per-user config folder when the
 /// program's folder cannot be written and holds no such file yet.
 QString GetIniPath();
 /// GetIniPath for the given folders (both with a trailing separator).
 QString GetIniPath(const QString& appFolder, const QString& userConfigFolder);
+/// GetIniPath with the test for a writable folder given by the caller.
+QString GetIniPath(const QString& appFolder, const QString& userConfigFolder,
+                   const std::function<bool(const QString& folder)>& isWritableFolder);
 
 } // namespace ZKSAMMLUNG2DIVFU

@@ -1,0 +1,162 @@
+#include "system/appsettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace ZKSAMMLUNG;
+
+namespace {
+
+// The settings store takes its location from the environment once per process, so cases that
+// need another environment run this program again in child mode:
+//   --child get KEY         prints GetAppSetting(KEY, "<absent>")
+//   --child save KEY VALUE  saves, prints AppSettingsFile(), exits 0 on success and 3 on failure
+int runChild(const QStringList& args)
+{
+    if (args.value(0) == QLatin1String("get")) {
+        std::fputs(qPrintable(GetAppSetting(args.value(1), QStringLiteral("<absent>"))), stdout);
+        return 0;
+    }
+    const bool saved = SaveAppSetting(args.value(1), args.value(2));
+    std::fputs(qPrintable(AppSettingsFile()), stdout);
+    return saved ? 0 : 3;
+}
+
+struct ChildResult
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ChildResult runSelf(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    if (!child.waitForFinished() || child.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {child.exitCode(), QString::fromLocal8Bit(child.readAllStandardOutput())};
+}
+
+QString expectedFile()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Korvex Software/Pegelwart.conf");
+}
+
+} // namespace
+
+class TstAppSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void absentKeysReadAsDefault_data();
+    void absentKeysReadAsDefault();
+    void savedValuesAreTextInTheUserFile_data();
+    void savedValuesAreTextInTheUserFile();
+    void savedValueOutlivesTheProcess();
+    void failedSaveIsReported();
+};
+
+void TstAppSettings::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(QDir::homePath()),
+             "run through run-test.sh, which gives the test a temporary home");
+    QCOMPARE(AppSettingsFile(), expectedFile());
+    QVERIFY(!QFile::exists(expectedFile()));
+}
+
+void TstAppSettings::absentKeysReadAsDefault_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("def");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("check box") << "AutoUnload" << QVariant(0) << "0";
+    QTest::newRow("proxy name") << "ProxyName" << QVariant(QStringLiteral("MeinProxy")) << "MeinProxy";
+    QTest::newRow("proxy port") << "ProxyPort" << QVariant(QStringLiteral("8080")) << "8080";
+    QTest::newRow("placement -1") << "_Top" << QVariant(-1) << "-1";
+}
+
+void TstAppSettings::absentKeysReadAsDefault()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, def);
+    QFETCH(QString, expected);
+    QCOMPARE(GetAppSetting(key, def), expected);
+}
+
+void TstAppSettings::savedValuesAreTextInTheUserFile_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("grayed LAN box") << "LAN" << QVariant(2) << "2";
+    QTest::newRow("3D box") << "3D" << QVariant(1) << "1";
+    QTest::newRow("proxy name") << "ProxyName" << QVariant(QStringLiteral("proxy.intern")) << "proxy.intern";
+    QTest::newRow("proxy port") << "ProxyPort" << QVariant(3128) << "3128";
+    QTest::newRow("width in twips") << "_Width" << QVariant(9600.0f) << "9600";
+    QTest::newRow("negative left") << "_Left" << QVariant(-1200) << "-1200";
+}
+
+void TstAppSettings::savedValuesAreTextInTheUserFile()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QVERIFY(SaveAppSetting(key, value));
+    QCOMPARE(GetAppSetting(key, QVariant(-1)), text);
+
+    QSettings file(expectedFile(), QSettings::IniFormat);
+    QCOMPARE(file.childGroups(), QStringList());
+    QCOMPARE(file.value(key).metaType(), QMetaType::fromType<QString>());
+    QCOMPARE(file.value(key).toString(), text);
+}
+
+void TstAppSettings::savedValueOutlivesTheProcess()
+{
+    QVERIFY(SaveAppSetting(QStringLiteral("UseProxy"), 1));
+    QVERIFY(SaveAppSetting(QStringLiteral("UseProxy"), 0));
+    const ChildResult result = runSelf({QStringLiteral("get"), QStringLiteral("UseProxy")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.output, QStringLiteral("0"));
+    QCOMPARE(runSelf({QStringLiteral("get"), QStringLiteral("AutoUnload")}).output, QStringLiteral("<absent>"));
+}
+
+void TstAppSettings::failedSaveIsReported()
+{
+    QTemporaryDir dir(QDir::home().filePath(QStringLiteral("settingsXXXXXX")));
+    QVERIFY(dir.isValid());
+    const QString blocker = dir.filePath(QStringLiteral("datei"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), blocker + QStringLiteral("/config"));
+    const ChildResult result = runSelf({QStringLiteral("save"), QStringLiteral("LAN"), QStringLiteral("1")}, env);
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(result.output, blocker + QStringLiteral("/config/Korvex Software/Pegelwart.conf"));
+
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    QCOMPARE(runSelf({QStringLiteral("save"), QStringLiteral("LAN"), QStringLiteral("1")}, env).exitCode, 0);
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--child"))
+        return runChild(args.mid(1));
+    TstAppSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appsettings.moc"

@@ -1,0 +1,159 @@
+#include "system/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace ZKSAMMLUNG2DIVFU;
+
+namespace {
+
+// "--child" prints GetExePath(), GetAppFolder() and GetIniPath() one a line, to see them from a
+// program started by another name.
+int runChild()
+{
+    std::printf("%s\n%s\n%s\n", qPrintable(GetExePath()), qPrintable(GetAppFolder()), qPrintable(GetIniPath()));
+    return 0;
+}
+
+} // namespace
+
+class TstPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void addTrailingBackslash_data();
+    void addTrailingBackslash();
+    void iniPathRule_data();
+    void iniPathRule();
+    void iniPathWithRealFolders();
+    void iniPathOfTheRunningProgram();
+    void programPathsThroughALink();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstPaths::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>(QDir::home().filePath(QStringLiteral("pathsXXXXXX")));
+    QVERIFY(m_dir->isValid());
+}
+
+void TstPaths::addTrailingBackslash_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << ""
+                           << "/";
+    QTest::newRow("root stays") << "/"
+                                << "/";
+    QTest::newRow("folder") << "/opt/pegelwart"
+                            << "/opt/pegelwart/";
+    QTest::newRow("already ends in separator") << "/opt/pegelwart/"
+                                               << "/opt/pegelwart/";
+    QTest::newRow("relative") << "hilfe"
+                              << "hilfe/";
+    QTest::newRow("only one separator added") << "a//"
+                                              << "a//";
+}
+
+void TstPaths::addTrailingBackslash()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(AddTrailingBackslash(path), expected);
+}
+
+void TstPaths::iniPathRule_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("besideProgram");
+    QTest::newRow("writable folder without file") << false << true << true;
+    QTest::newRow("writable folder with file") << true << true << true;
+    QTest::newRow("read-only folder with file") << true << false << true;
+    QTest::newRow("read-only folder without file") << false << false << false;
+}
+
+void TstPaths::iniPathRule()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(bool, writable);
+    QFETCH(bool, besideProgram);
+    const QString appFolder = m_dir->path() + QStringLiteral("/bin/");
+    const QString userFolder = m_dir->path() + QStringLiteral("/config/");
+    QVERIFY(QDir().mkpath(appFolder));
+    if (fileExists) {
+        QFile file(appFolder + QStringLiteral("Pegelwart.INI"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList asked;
+    const auto check = [&](const QString& folder) {
+        asked << folder;
+        return writable;
+    };
+    const QString expected = (besideProgram ? appFolder : userFolder) + QStringLiteral("Pegelwart.INI");
+    QCOMPARE(GetIniPath(appFolder, userFolder, check), expected);
+    for (const QString& folder : std::as_const(asked))
+        QCOMPARE(folder, appFolder);
+}
+
+void TstPaths::iniPathWithRealFolders()
+{
+    const QString userFolder = m_dir->path() + QStringLiteral("/config/");
+    const QString appFolder = AddTrailingBackslash(m_dir->path());
+    QCOMPARE(GetIniPath(appFolder, userFolder), appFolder + QStringLiteral("Pegelwart.INI"));
+
+    // Tests run as root, which may write anywhere: a folder below a regular file cannot be written.
+    QFile blocker(m_dir->filePath(QStringLiteral("datei")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    QCOMPARE(GetIniPath(blocker.fileName() + QStringLiteral("/bin/"), userFolder),
+             userFolder + QStringLiteral("Pegelwart.INI"));
+    QCOMPARE(GetIniPath(QStringLiteral("/"), userFolder, [](const QString&) { return true; }),
+             QStringLiteral("/Pegelwart.INI"));
+}
+
+void TstPaths::iniPathOfTheRunningProgram()
+{
+    QCOMPARE(GetUserConfigFolder(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Korvex Software/"));
+    const QString realProgram = QFileInfo(QString::fromLocal8Bit(PW_TEST_BINARY)).canonicalFilePath();
+    QCOMPARE(GetExePath(), realProgram);
+    QCOMPARE(GetAppFolder(), QFileInfo(realProgram).absolutePath() + QLatin1Char('/'));
+    QCOMPARE(GetIniPath(), GetAppFolder() + QStringLiteral("Pegelwart.INI"));
+}
+
+void TstPaths::programPathsThroughALink()
+{
+    const QString realProgram = QFileInfo(QString::fromLocal8Bit(PW_TEST_BINARY)).canonicalFilePath();
+    const QString link = m_dir->filePath(QStringLiteral("pegelwart-link"));
+    QVERIFY(QFile::link(realProgram, link));
+
+    QProcess child;
+    child.start(link, {QStringLiteral("--child")});
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), realProgram);
+    QCOMPARE(lines.value(1), QFileInfo(realProgram).absolutePath() + QLatin1Char('/'));
+    QCOMPARE(lines.value(2), QFileInfo(realProgram).absolutePath() + QStringLiteral("/Pegelwart.INI"));
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--child"))
+        return runChild();
+    TstPaths test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_paths.moc"

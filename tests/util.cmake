@@ -1,0 +1,2 @@
+pw_add_test(tst_placeholders SOURCES tst_placeholders.cpp LIBS pw_util)
+pw_add_test(tst_twips SOURCES tst_twips.cpp LIBS pw_util)
