@@ -1,0 +1,178 @@
+#include "layout/modresizeapp.h"
+
+#include <QStringList>
+#include <array>
+#include <charconv>
+
+namespace {
+
+const QString FieldSeparator = QStringLiteral(":");
+const QString Frame1 = QStringLiteral("Frame1");
+const QString Frame2 = QStringLiteral("Frame2");
+const QString Frame3 = QStringLiteral("Frame3");
+const QString Layer = QStringLiteral("Layer");
+const QString MyChart = QStringLiteral("MyChart");
+
+// Shortest fixed-point text that reads back as exactly this value. A record written with the
+// locale's decimal comma would not read back under another locale, so no locale is used at all.
+QString singleText(float value)
+{
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+}
+
+std::optional<float> recordedField(const LayoutElement& element, int field)
+{
+    bool ok = false;
+    const float value = ModresizeApp::GetField(element.Tag(), field, FieldSeparator).toFloat(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+float grown(float delta, float share)
+{
+    return share == 0 ? delta : share * delta;
+}
+
+} // namespace
+
+void ModresizeApp::ArrangeControls(LayoutForm& form, qint32 flag)
+{
+    if (flag == -1)
+        recordAll(form);
+    else
+        layOut(form);
+}
+
+void ModresizeApp::recordAll(LayoutForm& form)
+{
+    RecordGeometry(form);
+    for (const QString& name : {Frame1, Frame2, Frame3, Layer, MyChart}) {
+        if (LayoutElement* element = form.element(name))
+            RecordGeometry(*element);
+    }
+}
+
+void ModresizeApp::layOut(LayoutForm& form)
+{
+    if (measureWindow(form))
+        layOutElements(form);
+}
+
+// Giving the window back its size raises a nested pass that sets both differences anew before
+// this pass goes on; it reads them afterwards, so both passes end with the same layout.
+bool ModresizeApp::measureWindow(LayoutForm& form)
+{
+    DeltaWidth = 0;
+    DeltaHeight = 0;
+    const auto width = RecordedWidth(form);
+    const auto height = RecordedHeight(form);
+    if (!width || !height)
+        return false;
+    DeltaWidth = form.Width() - *width;
+    DeltaHeight = form.Height() - *height;
+    if (DeltaWidth < 0) {
+        DeltaWidth = 0;
+        form.setWidth(*width);
+    }
+    if (DeltaHeight < 0) {
+        DeltaHeight = 0;
+        form.setHeight(*height);
+    }
+    return true;
+}
+
+void ModresizeApp::layOutElements(LayoutForm& form) const
+{
+    for (const QString& name : {Frame1, Layer, MyChart}) {
+        if (LayoutElement* element = form.element(name))
+            StretchBoth(*element, 0, 0);
+    }
+    if (LayoutElement* frame2 = form.element(Frame2)) {
+        ShiftLeft(*frame2, 0);
+        StretchHeight(*frame2, 0);
+    }
+    if (LayoutElement* frame3 = form.element(Frame3))
+        ShiftBoth(*frame3, 0, 0);
+}
+
+void ModresizeApp::RecordGeometry(LayoutElement& element)
+{
+    const QStringList fields{singleText(element.Left()), singleText(element.Top()), singleText(element.Width()),
+                             singleText(element.Height())};
+    element.setTag(fields.join(FieldSeparator));
+}
+
+std::optional<float> ModresizeApp::RecordedLeft(const LayoutElement& element)
+{
+    return recordedField(element, 1);
+}
+
+std::optional<float> ModresizeApp::RecordedTop(const LayoutElement& element)
+{
+    return recordedField(element, 2);
+}
+
+std::optional<float> ModresizeApp::RecordedWidth(const LayoutElement& element)
+{
+    return recordedField(element, 3);
+}
+
+std::optional<float> ModresizeApp::RecordedHeight(const LayoutElement& element)
+{
+    return recordedField(element, 4);
+}
+
+void ModresizeApp::ShiftLeft(LayoutElement& element, float share) const
+{
+    if (const auto left = RecordedLeft(element))
+        element.setLeft(*left + grown(DeltaWidth, share));
+}
+
+void ModresizeApp::ShiftTop(LayoutElement& element, float share) const
+{
+    if (const auto top = RecordedTop(element))
+        element.setTop(*top + grown(DeltaHeight, share));
+}
+
+void ModresizeApp::StretchWidth(LayoutElement& element, float share) const
+{
+    if (const auto width = RecordedWidth(element))
+        element.setWidth(*width + grown(DeltaWidth, share));
+}
+
+void ModresizeApp::StretchHeight(LayoutElement& element, float share) const
+{
+    if (const auto height = RecordedHeight(element))
+        element.setHeight(*height + grown(DeltaHeight, share));
+}
+
+void ModresizeApp::ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const
+{
+    ShiftLeft(element, shareLeft);
+    ShiftTop(element, shareTop);
+}
+
+void ModresizeApp::StretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const
+{
+    StretchWidth(element, shareWidth);
+    StretchHeight(element, shareHeight);
+}
+
+QString ModresizeApp::GetField(const QString& text, int n, const QString& separator, Qt::CaseSensitivity comparison)
+{
+    const QString sep = separator.isEmpty() ? QStringLiteral(" ") : separator;
+    if (n < 1)
+        return {};
+    qsizetype start = 0;
+    for (int piece = 1; piece < n; ++piece) {
+        const qsizetype at = text.indexOf(sep, start, comparison);
+        if (at < 0)
+            return {};
+        start = at + sep.size();
+    }
+    const qsizetype end = text.indexOf(sep, start, comparison);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}

@@ -1,1 +1,84 @@
 #pragma once
+
+#include <QString>
+#include <optional>
+
+/// A window or control whose geometry the resize layout reads and writes: Left and Top relative to
+/// its container, Width and Height, all in twips as single-precision numbers.
+class LayoutElement
+{
+public:
+    virtual ~LayoutElement() = default;
+
+    virtual float Left() const = 0;
+    virtual float Top() const = 0;
+    virtual float Width() const = 0;
+    virtual float Height() const = 0;
+    virtual void setLeft(float value) = 0;
+    virtual void setTop(float value) = 0;
+    virtual void setWidth(float value) = 0;
+    virtual void setHeight(float value) = 0;
+    /// Free text kept with the element for the window's lifetime, empty at first. The layout keeps
+    /// the element's recorded geometry there.
+    virtual QString Tag() const = 0;
+    virtual void setTag(const QString& text) = 0;
+};
+
+/// The window whose panels follow its right and bottom edges; itself an element (its Width and
+/// Height are what the layout measures and restores).
+class LayoutForm : public LayoutElement
+{
+public:
+    /// The window's element called name, or nullptr when the window has none.
+    virtual LayoutElement* element(const QString& name) = 0;
+};
+
+/// Keeps the panels "Frame1", "Frame2", "Frame3" and the chart area "Layer" with "MyChart" attached
+/// to the window's edges: they receive the amount by which the window is now wider and taller than
+/// when their geometry was recorded. The window cannot become smaller than its recorded size.
+class ModresizeApp
+{
+public:
+    /// The window's Width and Height minus its recorded ones, at least 0; set by each layout pass.
+    float DeltaWidth = 0;
+    float DeltaHeight = 0;
+
+    /// Flag -1 records the geometry of the window and of the five elements; any other flag lays
+    /// the elements out for the window's current size. A window narrower or lower than recorded is
+    /// given back its recorded width or height (the resize that this raises lays out once more).
+    /// A pass leaves alone every element without a record, and does nothing at all while the window
+    /// has none.
+    void ArrangeControls(LayoutForm& form, qint32 flag);
+
+    /// Writes the element's Left, Top, Width and Height into its Tag as "Left:Top:Width:Height",
+    /// each number with "." as decimal point whatever the locale, so it reads back unchanged.
+    static void RecordGeometry(LayoutElement& element);
+    /// Field 1, 2, 3 or 4 of the element's record; nothing when it has no readable record.
+    static std::optional<float> RecordedLeft(const LayoutElement& element);
+    static std::optional<float> RecordedTop(const LayoutElement& element);
+    static std::optional<float> RecordedWidth(const LayoutElement& element);
+    static std::optional<float> RecordedHeight(const LayoutElement& element);
+
+    /// Set Left or Width to the recorded value plus share × DeltaWidth, Top or Height to the
+    /// recorded value plus share × DeltaHeight; a share of 0 stands for the whole difference. An
+    /// element without a record stays as it is.
+    void ShiftLeft(LayoutElement& element, float share) const;
+    void ShiftTop(LayoutElement& element, float share) const;
+    void StretchWidth(LayoutElement& element, float share) const;
+    void StretchHeight(LayoutElement& element, float share) const;
+    /// ShiftLeft, then ShiftTop.
+    void ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const;
+    /// StretchWidth, then StretchHeight.
+    void StretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const;
+
+    /// Piece n (counted from 1) of text split at separator, or an empty text when text has fewer
+    /// than n pieces. An empty separator stands for a single blank.
+    static QString GetField(const QString& text, int n, const QString& separator,
+                            Qt::CaseSensitivity comparison = Qt::CaseSensitive);
+
+private:
+    static void recordAll(LayoutForm& form);
+    void layOut(LayoutForm& form);
+    bool measureWindow(LayoutForm& form);
+    void layOutElements(LayoutForm& form) const;
+};

@@ -1,1 +1,44 @@
 #pragma once
+
+#include <QSizeF>
+
+namespace ZKSAMMLUNG {
+
+/// A window as the placement functions see it: position and size in twips, in screen coordinates
+/// of the primary screen (origin at its top-left corner), as single-precision numbers.
+class PlacementForm
+{
+public:
+    virtual ~PlacementForm() = default;
+
+    virtual float Top() const = 0;
+    virtual float Left() const = 0;
+    virtual float Width() const = 0;
+    virtual float Height() const = 0;
+    virtual void setTop(float value) = 0;
+    virtual void setLeft(float value) = 0;
+    virtual void setWidth(float value) = 0;
+    virtual void setHeight(float value) = 0;
+    /// Redraws the window after a change of its placement.
+    virtual void repaint() = 0;
+    /// Width and height of the primary screen in twips, as it is at the moment of the call.
+    virtual QSizeF screenSizeTwips() const = 0;
+};
+
+/// Stores the form's Top, Left, Width and Height, in this order, as decimal texts in twips under
+/// the settings keys "_Top", "_Left", "_Width" and "_Height". The text uses "." as decimal point
+/// whatever the locale and reads back as the same number. Returns false when a value could not be
+/// written (every value is still tried), so that the caller can tell the user.
+bool SaveWindowPlacement(const PlacementForm& form);
+
+/// Applies the stored placement when it still fits the primary screen, otherwise centres the form
+/// at its current size. The position is applied only when it lies on the screen; each stored size
+/// then only when it is positive and keeps the window on the screen. A missing key, and a stored
+/// text that is not a number, read as -1, which fails every check.
+void RestoreWindowPlacement(PlacementForm& form);
+
+/// Centres the form on the primary screen at its current size, Left before Top. A form larger
+/// than the screen overhangs both edges equally (a negative Left or Top).
+void CenterForm(PlacementForm& form);
+
+} // namespace ZKSAMMLUNG
