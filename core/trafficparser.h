@@ -12,8 +12,28 @@ struct TrafficRow
     float TrafficMB = 0.0f;
     bool operator==(const TrafficRow&) const = default;
 };
+Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
 
 /// Reads a statistics page into its monthly figures, oldest month first (the current month is the
 /// last entry). Returns std::nullopt when the text is not a readable statistics page.
-/// yieldEvents, when given, is called regularly so a caller can keep its window responsive.
+/// yieldEvents, when given, is called after every few ten thousand characters read, so a caller can
+/// keep its window responsive; it must leave the page's text alone. Time and memory grow linearly
+/// with the page, and reading stops once the table and the mark have been seen.
+///
+/// The page is read in lower case with its line breaks removed. It must hold "<table", "</table" and
+/// "traffic-auswertung"; only the stretch from the first "<table" to the first "</table" is read.
+/// "</tr>" ends a row and "</th>" or "</td>" a cell (so does a tab written in the page); other tags
+/// are removed, and a second ">" within one tag cuts off the rest up to the next "<". The first two
+/// rows are headings and the text after the last "</tr>" is no row; the others are data rows, the
+/// current month first. Of each data row the first cell is the label, kept as it stands, blanks
+/// included, and the second the traffic in MB: "." groups thousands and "," is the decimal comma.
+///
+/// Beyond that:
+/// - A page whose first "</table" stands before its first "<table" is refused.
+/// - A data row without a second cell is left out: a row without cell end, or one whose only cell
+///   end is followed by nothing but blanks (an empty row, a heading spanning the whole row). An
+///   empty second cell reads as 0 MB.
+/// - A page that leaves no data row is refused, so a result is never empty.
+/// - All data rows are returned, however many; a chart that can number fewer rows shows the
+///   newest ones.
 std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::function<void()>& yieldEvents = {});

@@ -1,0 +1,211 @@
+#include "util/numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace ZKSAMMLUNG2DIVFU {
+
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads a number in one pass. Most numbers have few digits and a small exponent: their value is one
+// exact product or quotient, rounded once, which is the correctly rounded value. The others are read
+// again into the form std::from_chars takes, which, unlike strtod, does not depend on the C locale
+// that the application has set.
+class NumberScanner
+{
+public:
+    NumberScanner(QStringView text, bool commaIsPoint)
+        : m_text(text)
+        , m_commaIsPoint(commaIsPoint)
+    {}
+
+    double read()
+    {
+        const bool negative = readSign();
+        readMantissa();
+        if (m_digits == 0) {
+            return 0.0;
+        }
+        const long long exponent = readExponent();
+        const double value = isExact(exponent) ? exactValue(exponent) : convert(exponent);
+        if (value == 0.0) {
+            return 0.0;
+        }
+        return negative ? -value : value;
+    }
+
+private:
+    static constexpr long long ExponentCap = 999'999'999;
+    static constexpr qsizetype ExactDigits = 15;
+
+    static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+    bool isPoint(char16_t c) const { return c == u'.' || (m_commaIsPoint && c == u','); }
+
+    // Blanks, tabs and line feeds do not end a number, wherever they stand.
+    char16_t peek()
+    {
+        while (m_pos < m_text.size()) {
+            const char16_t c = m_text[m_pos].unicode();
+            if (c != u' ' && c != u'\t' && c != u'\n') {
+                return c;
+            }
+            ++m_pos;
+        }
+        return 0;
+    }
+
+    bool readSign()
+    {
+        const char16_t sign = peek();
+        if (sign == u'-' || sign == u'+') {
+            ++m_pos;
+        }
+        return sign == u'-';
+    }
+
+    void readMantissa()
+    {
+        bool point = false;
+        for (char16_t c = peek();; c = peek()) {
+            if (isDigit(c)) {
+                countDigit(c, point);
+            } else if (!point && isPoint(c)) {
+                point = true;
+            } else {
+                return;
+            }
+            if (m_chars) {
+                *m_chars += point && !isDigit(c) ? '.' : char(c);
+            }
+            ++m_pos;
+        }
+    }
+
+    // The decimal magnitude tells an overflow from an underflow when from_chars reports neither.
+    void countDigit(char16_t c, bool afterPoint)
+    {
+        const int digit = c - u'0';
+        ++m_digits;
+        m_fractionDigits += afterPoint ? 1 : 0;
+        m_nonZero = m_nonZero || digit != 0;
+        if (m_nonZero && ++m_significant <= ExactDigits) {
+            m_mantissa = m_mantissa * 10 + unsigned(digit);
+        }
+        if (!afterPoint && m_nonZero) {
+            ++m_magnitude;
+        } else if (afterPoint && !m_nonZero && m_magnitude <= 0) {
+            --m_magnitude;
+        }
+    }
+
+    long long readExponent()
+    {
+        const qsizetype mark = m_pos;
+        const char16_t letter = peek();
+        if (letter != u'e' && letter != u'E') {
+            return 0;
+        }
+        ++m_pos;
+        const bool negative = readSign();
+        if (!isDigit(peek())) {
+            m_pos = mark;
+            return 0;
+        }
+        long long exponent = 0;
+        for (char16_t c = peek(); isDigit(c); c = peek()) {
+            exponent = std::min(exponent * 10 + (c - u'0'), ExponentCap);
+            ++m_pos;
+        }
+        return negative ? -exponent : exponent;
+    }
+
+    bool isExact(long long exponent) const
+    {
+        const long long scale = exponent - m_fractionDigits;
+        return m_significant <= ExactDigits && scale >= -22 && scale <= 22;
+    }
+
+    double exactValue(long long exponent) const
+    {
+        const long long scale = exponent - m_fractionDigits;
+        const double mantissa = double(m_mantissa);
+        return scale >= 0 ? mantissa * ExactPowersOfTen[size_t(scale)] : mantissa / ExactPowersOfTen[size_t(-scale)];
+    }
+
+    double convert(long long exponent) const
+    {
+        std::string chars;
+        NumberScanner again(m_text, m_commaIsPoint);
+        again.m_chars = &chars;
+        again.readSign();
+        again.readMantissa();
+        if (exponent != 0) {
+            chars += 'e';
+            chars += std::to_string(exponent);
+        }
+        double value = 0.0;
+        const std::from_chars_result result = std::from_chars(chars.data(), chars.data() + chars.size(), value);
+        if (result.ec == std::errc::result_out_of_range) {
+            value = m_magnitude + exponent > 0 ? HUGE_VAL : 0.0;
+        }
+        return value;
+    }
+
+    QStringView m_text;
+    bool m_commaIsPoint;
+    qsizetype m_pos = 0;
+    std::string* m_chars = nullptr;
+    qsizetype m_digits = 0;
+    qsizetype m_fractionDigits = 0;
+    qsizetype m_significant = 0;
+    quint64 m_mantissa = 0;
+    qsizetype m_magnitude = 0;
+    bool m_nonZero = false;
+};
+
+} // namespace
+
+double BaseVal(QStringView text)
+{
+    return NumberScanner(text, false).read();
+}
+
+// Reading "," as a point is the same as replacing every "," by "." before reading, without the copy.
+// Our reader always takes the point, so no probe of the platform's separator is needed.
+float ValZK(const QString& text)
+{
+    return RoundToSingle(NumberScanner(text, true).read());
+}
+
+float RoundToSingle(double value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    return float(std::clamp(value, -largest, largest));
+}
+
+QString FormatSingle(float value, const QLocale& locale)
+{
+    if (!std::isfinite(value)) {
+        return locale.toString(value);
+    }
+    // printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on.
+    const double number = value == 0.0f ? 0.0 : double(value);
+    std::array<char, 32> buffer{};
+    const std::to_chars_result result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7);
+    QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
+    text.replace(u'e', u'E');
+    text.replace(u'.', locale.decimalPoint());
+    return text;
+}
+
+} // namespace ZKSAMMLUNG2DIVFU

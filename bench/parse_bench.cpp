@@ -1,0 +1,135 @@
+// Driver of the parser benchmark:
+//   parse_bench generate <megabytes> <file>   writes a synthetic statistics page of about that size
+//   parse_bench parse <file> [repeats]        parses it, one line "wall_ms=... cpu_ms=... rows=..." per run
+//   parse_bench print <file>                  writes label and figure text of every month read
+#include "core/trafficparser.h"
+#include "util/numbers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const char* const MonthNames[] = {"Dezember", "November", "Oktober", "September", "August",  "Juli",
+                                  "Juni",     "Mai",      "April",   "März",      "Februar", "Januar"};
+
+// A figure in the page's German notation: thousands point, decimal comma, unit.
+QByteArray germanFigure(long long hundredths)
+{
+    QByteArray whole = QByteArray::number(hundredths / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) {
+        whole.insert(i, '.');
+    }
+    return whole + ',' + QByteArray::number(hundredths % 100).rightJustified(2, '0') + " MB";
+}
+
+QByteArray monthRow(long long i)
+{
+    const QByteArray label =
+        QString::fromUtf8(MonthNames[i % 12]).toLatin1() + ' ' + QByteArray::number(2026 - (i / 12) % 2000);
+    return "  <TR>\n    <TD>" + label + "</TD><TD align=\"right\">" + germanFigure((i * 7919) % 250000000) +
+           "</TD><TD align=\"right\">" + QByteArray::number(i % 99991) + "</TD>\n  </TR>\n";
+}
+
+int generate(double megabytes, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    const qint64 target = qint64(megabytes * 1024 * 1024);
+    QByteArray chunk = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<HTML>\n<HEAD>\n"
+                       "<TITLE>Traffic-Auswertung www.beispiel-verein.de</TITLE>\n"
+                       "<META http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n</HEAD>\n<BODY>\n"
+                       "<TABLE border=\"1\" cellpadding=\"3\" cellspacing=\"0\">\n"
+                       "  <TR>\n    <TH colspan=\"3\">Monatlicher Traffic</TH>\n  </TR>\n"
+                       "  <TR>\n    <TH>Monat</TH><TH>Traffic</TH><TH>Zugriffe</TH>\n  </TR>\n";
+    qint64 written = 0;
+    long long rows = 0;
+    const QByteArray tail = "</TABLE>\n<TABLE><TR><TD>Impressum</TD></TR></TABLE>\n</BODY>\n</HTML>\n";
+    while (written + chunk.size() + tail.size() < target) {
+        chunk += monthRow(rows++);
+        if (chunk.size() > (1 << 20)) {
+            written += file.write(chunk);
+            chunk.clear();
+        }
+    }
+    written += file.write(chunk + tail);
+    std::printf("rows=%lld bytes=%lld\n", rows, written);
+    return 0;
+}
+
+// Processor time of this process: on a machine shared with other work it measures the parser's own
+// cost, which the wall clock mixes with the waits for a processor.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The pages are written in ISO-8859-1, as their header says.
+std::optional<QString> readPage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return std::nullopt;
+    }
+    return QString::fromLatin1(file.readAll());
+}
+
+int parse(const QString& path, int repeats)
+{
+    const std::optional<QString> page = readPage(path);
+    if (!page) {
+        return 1;
+    }
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = cpuMilliseconds();
+        const std::optional<QList<TrafficRow>> rows = ParseTrafficPage(*page);
+        const double cpu = cpuMilliseconds() - cpuStart;
+        const double wall = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("wall_ms=%.1f cpu_ms=%.1f rows=%lld\n", wall, cpu, rows ? qlonglong(rows->size()) : -1LL);
+    }
+    return 0;
+}
+
+int print(const QString& path)
+{
+    const std::optional<QString> page = readPage(path);
+    const std::optional<QList<TrafficRow>> rows = page ? ParseTrafficPage(*page) : std::nullopt;
+    if (!rows) {
+        return 1;
+    }
+    QTextStream out(stdout);
+    for (const TrafficRow& row : *rows) {
+        out << row.Label << '\n' << ZKSAMMLUNG2DIVFU::FormatSingle(row.TrafficMB, QLocale::c()) << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (command == u"generate" && argc == 4) {
+        return generate(QByteArray(argv[2]).toDouble(), QString::fromLocal8Bit(argv[3]));
+    }
+    if (command == u"parse" && (argc == 3 || argc == 4)) {
+        return parse(QString::fromLocal8Bit(argv[2]), argc == 4 ? QByteArray(argv[3]).toInt() : 1);
+    }
+    if (command == u"print" && argc == 3) {
+        return print(QString::fromLocal8Bit(argv[2]));
+    }
+    std::fprintf(stderr, "usage: parse_bench generate <megabytes> <file> | parse <file> [repeats] | print <file>\n");
+    return 2;
+}

@@ -1,0 +1,433 @@
+#include "core/htmlsplit.h"
+#include "core/trafficparser.h"
+#include "util/numbers.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+using Rows = QList<TrafficRow>;
+
+char* toString(const TrafficRow& row)
+{
+    return QTest::toString(QStringLiteral("{\"%1\", %2}").arg(row.Label).arg(double(row.TrafficMB), 0, 'g', 9));
+}
+
+class TestTrafficParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samplePage();
+    void readsTable_data();
+    void readsTable();
+    void refuses_data();
+    void refuses();
+    void returnsRowsBeyondChartLimit();
+    void yieldsWhileReading();
+    void matchesStepByStepReading();
+    void matchesStepByStepAcrossBlocks_data();
+    void matchesStepByStepAcrossBlocks();
+    void readsPieceSpanningBlocks();
+
+    void split_data();
+    void split();
+    void splitRecreatesLists();
+    void join_data();
+    void join();
+    void yieldsEvery32Entries_data();
+    void yieldsEvery32Entries();
+    void splitKeepsTextAgainstEvents();
+    void unknownMode_data();
+    void unknownMode();
+};
+
+namespace {
+
+// Characters the parser reads at a time; the tests move the places where a block ends.
+constexpr qsizetype BlockSize = 65536;
+
+QString statisticsPage(const QString& dataRows)
+{
+    return QStringLiteral("<html><head><title>Traffic-Auswertung</title></head><body>\n<table border=\"1\">\n"
+                          "<tr><th colspan=\"3\">Monatlicher Traffic</th></tr>\n"
+                          "<tr><th>Monat</th><th>Traffic</th><th>Zugriffe</th></tr>\n") +
+           dataRows + QStringLiteral("</table>\n</body></html>\n");
+}
+
+QString monthRows(int count)
+{
+    QString rows;
+    for (int i = 0; i < count; ++i) {
+        rows += QStringLiteral("<tr><td>Monat %1</td><td>%1,5 MB</td><td>1</td></tr>\n").arg(i);
+    }
+    return rows;
+}
+
+// The reading done step by step, each step over the whole text: the parser must give the same.
+std::optional<Rows> stepByStepReading(const QString& page)
+{
+    QString text = page.toLower();
+    text.remove(u'\n');
+    text.remove(u'\r');
+    const qsizetype open = text.indexOf(u"<table");
+    const qsizetype close = text.indexOf(u"</table");
+    if (open < 0 || close < open || !text.contains(u"traffic-auswertung")) {
+        return std::nullopt;
+    }
+    QString table = text.mid(open, close - open);
+    table.replace(QStringLiteral("</tr>"), QStringLiteral("\r"));
+    table.replace(QStringLiteral("</th>"), QStringLiteral("\t"));
+    table.replace(QStringLiteral("</td>"), QStringLiteral("\t"));
+    QStringList tags;
+    QStringList texts;
+    SplitUnsplitHtmlString(table, tags, texts, 0);
+    const QStringList rowTexts = texts.join(QString()).split(u'\r');
+    Rows rows;
+    for (qsizetype r = rowTexts.size() - 2; r >= 2; --r) {
+        const QStringList cells = rowTexts[r].split(u'\t');
+        if (cells.size() < 2 || (cells.size() == 2 && cells[1].trimmed().isEmpty())) {
+            continue;
+        }
+        QString figure = cells[1];
+        figure.remove(u'.').replace(u',', u'.');
+        rows.append({cells[0], ZKSAMMLUNG2DIVFU::ValZK(figure)});
+    }
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
+// Pages made of rows of random pieces, most rows closed with a row end, so that many are read.
+QString randomPage(QRandomGenerator& random)
+{
+    static const QStringList pieces =
+        QStringLiteral("<table>|</TABLE|<TABLE border=1>|Traffic-Auswertung|<tr>|</TR>|<td>|</td>|</td>|</TD>|"
+                       "</th>|<th colspan=2>|\t|\n|\r|\r\n| |   |>|<|<b>|Juli|2026|1|2,5|1.234,56|.|,|Ä|İ|&nbsp;|"
+                       "e|-|</t|r>|d>|<td|/|MB|\u0178\u00c0\u00de\u00d7\u00df\u00b5|\U00010400")
+            .split(u'|');
+    QString page = random.bounded(4) ? QStringLiteral("Traffic-Auswertung<table>") : QString();
+    const int rows = random.bounded(10);
+    for (int r = 0; r < rows; ++r) {
+        const int count = random.bounded(7);
+        for (int i = 0; i < count; ++i) {
+            page += pieces.at(random.bounded(int(pieces.size())));
+        }
+        page += random.bounded(5) ? QStringLiteral("</tr>") : QString();
+    }
+    return page + (random.bounded(4) ? QStringLiteral("</table>") : QString());
+}
+
+} // namespace
+
+void TestTrafficParser::samplePage()
+{
+    QFile file(QStringLiteral(PW_TEST_DATA "/traffic.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromLatin1(file.readAll());
+    const Rows expected = {
+        {"      juli 2026", 702.0f},     {"      august 2026", 655.4f},    {"      september 2026", 1120.0f},
+        {"      oktober 2026", 987.05f}, {"      november 2026", 1048.3f}, {"      dezember 2026", 412.87f},
+    };
+    QCOMPARE(ParseTrafficPage(page), std::optional<Rows>(expected));
+}
+
+void TestTrafficParser::readsTable_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<Rows>("expected");
+
+    QTest::newRow("upper and mixed case")
+        << "<HTML><TITLE>TRAFFIC-AUSWERTUNG</TITLE><TABLE><TR><TH>A</TH></TR><TR><TH>B</TH></TR>"
+           "<TR><TD>JuLi 2026</TD><TD>12,5 MB</TD></TR></TABLE>"
+        << Rows{{"juli 2026", 12.5f}};
+    QTest::newRow("letters beyond ASCII in lower case")
+        << statisticsPage("<tr><td>MÄRZ İ</td><td>3</td></tr>") << Rows{{QStringLiteral("märz i\u0307"), 3.0f}};
+    QTest::newRow("line breaks join words")
+        << statisticsPage("<tr><td>Ju\nli\r\n2026\n</td><td>1\r\n2</td></tr>") << Rows{{"juli2026", 12.0f}};
+    QTest::newRow("line breaks inside marks and tags")
+        << "Traffic-\r\nAuswertung<TA\nBLE><tr></tr><tr></tr><tr><td>a</t\nd><td>1</td></t\r\nr></table>"
+        << Rows{{"a", 1.0f}};
+    QTest::newRow("mark after the table")
+        << "<table><tr></tr><tr></tr><tr><td>a</td><td>1</td></tr></table><p>traffic-auswertung</p>"
+        << Rows{{"a", 1.0f}};
+    QTest::newRow("three rows give one data row")
+        << "traffic-auswertung<table><tr><td>h</td></tr><tr><td>h</td></tr><tr><td>a</td><td>7</td></tr></table>"
+        << Rows{{"a", 7.0f}};
+    QTest::newRow("current month last") << statisticsPage(monthRows(3))
+                                        << Rows{{"monat 2", 2.5f}, {"monat 1", 1.5f}, {"monat 0", 0.5f}};
+    QTest::newRow("only the first table") << statisticsPage("<tr><td>a</td><td>1</td></tr>") +
+                                                 "<table><tr></tr><tr></tr><tr><td>b</td><td>2</td></tr></table>"
+                                          << Rows{{"a", 1.0f}};
+    QTest::newRow("nested table ends the read")
+        << statisticsPage("<tr><td>a</td><td>1</td></tr>\n"
+                          "<tr><td><table><tr><td>inner</td><td>9</td></tr></table></td></tr>\n"
+                          "<tr><td>lost</td><td>3</td></tr>")
+        << Rows{{"inner", 9.0f}, {"a", 1.0f}};
+    QTest::newRow("text after the last row end is no row")
+        << statisticsPage("<tr><td>a</td><td>1</td></tr><tr><td>open</td><td>2</td>") << Rows{{"a", 1.0f}};
+    QTest::newRow("thousands point and decimal comma")
+        << statisticsPage("<tr><td>a</td><td>1.234,56</td></tr><tr><td>b</td><td>702</td></tr>"
+                          "<tr><td>c</td><td>1.048.576 MB</td></tr><tr><td>d</td><td> 12 , 5 mb</td></tr>")
+        << Rows{{"d", 12.5f}, {"c", 1048576.0f}, {"b", 702.0f}, {"a", 1234.56f}};
+    QTest::newRow("label keeps blanks and character references")
+        << statisticsPage("<tr>  <td> &nbsp;Juli <b>2026</b> </td><td>1</td></tr>")
+        << Rows{{"   &nbsp;juli 2026 ", 1.0f}};
+    QTest::newRow("control characters stay in the label")
+        << statisticsPage(QStringLiteral("<tr><td>a") + QChar(0) + QChar(7) + "b</td><td>1</td></tr>")
+        << Rows{{QStringLiteral("a") + QChar(0) + QChar(7) + "b", 1.0f}};
+    QTest::newRow("tab inside a cell shifts the cells")
+        << statisticsPage("<tr><td>Juli\t2026</td><td>702</td><td>9</td></tr>") << Rows{{"juli", 2026.0f}};
+    QTest::newRow("plain > cuts the rest of the piece")
+        << statisticsPage("<tr><td>a > b</td><td>5</td><td>7</td></tr>") << Rows{{"a 5", 7.0f}};
+    QTest::newRow("omitted cell end runs into the next cell")
+        << statisticsPage("<tr><td>Juli<td>702</td><td>9</td></tr>") << Rows{{"juli702", 9.0f}};
+    QTest::newRow("omitted row end runs into the next row")
+        << statisticsPage("<tr><td>a</td><td>1</td><tr><td>b</td><td>2</td></tr>") << Rows{{"a", 1.0f}};
+    QTest::newRow("figure without cell end")
+        << statisticsPage("<tr><td>Juli</td><td>702 MB</tr>") << Rows{{"juli", 702.0f}};
+    QTest::newRow("empty figure cell reads 0")
+        << statisticsPage("<tr><td>Juli</td><td></td></tr>") << Rows{{"juli", 0.0f}};
+    QTest::newRow("rows without a second cell are left out")
+        << statisticsPage("<tr><td>a</td><td>1</td></tr>\n<tr></tr>\n<tr><th colspan=\"3\">2025</th>  </tr>\n"
+                          "<tr>   </tr><tr><td>b</td><td>2</td></tr>")
+        << Rows{{"b", 2.0f}, {"a", 1.0f}};
+}
+
+void TestTrafficParser::readsTable()
+{
+    QFETCH(QString, page);
+    QFETCH(Rows, expected);
+    QCOMPARE(ParseTrafficPage(page), std::optional<Rows>(expected));
+}
+
+void TestTrafficParser::refuses_data()
+{
+    QTest::addColumn<QString>("page");
+
+    const QString table = "<table><tr></tr><tr></tr><tr><td>a</td><td>1</td></tr></table>";
+    QTest::newRow("empty text") << QString();
+    QTest::newRow("error report") << "401: Unauthorized";
+    QTest::newRow("no mark") << "<html>" + table + "</html>";
+    QTest::newRow("no table") << "traffic-auswertung <tr><td>a</td><td>1</td></tr>";
+    QTest::newRow("no table end") << "traffic-auswertung <table><tr></tr><tr></tr><tr><td>a</td><td>1</td></tr>";
+    QTest::newRow("table end before table") << "traffic-auswertung </table>" + table;
+    QTest::newRow("only heading rows") << statisticsPage(QString());
+    QTest::newRow("no row end") << "traffic-auswertung <table><td>a</td><td>1</td></table>";
+    QTest::newRow("no row with a second cell")
+        << statisticsPage("<tr></tr><tr><th colspan=\"3\">2025</th></tr>\n<tr>\t </tr>");
+}
+
+void TestTrafficParser::refuses()
+{
+    QFETCH(QString, page);
+    QCOMPARE(ParseTrafficPage(page), std::nullopt);
+}
+
+void TestTrafficParser::returnsRowsBeyondChartLimit()
+{
+    const int count = 40000;
+    const std::optional<Rows> rows = ParseTrafficPage(statisticsPage(monthRows(count)));
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), count);
+    QCOMPARE(rows->constFirst(), (TrafficRow{"monat 39999", 39999.5f}));
+    QCOMPARE(rows->constLast(), (TrafficRow{"monat 0", 0.5f}));
+    QCOMPARE(rows, stepByStepReading(statisticsPage(monthRows(count))));
+}
+
+void TestTrafficParser::yieldsWhileReading()
+{
+    const QString page = statisticsPage(monthRows(5000));
+    int calls = 0;
+    const std::optional<Rows> rows = ParseTrafficPage(page, [&] { ++calls; });
+    QVERIFY(calls >= 2);
+    QVERIFY(rows);
+    QCOMPARE(rows, ParseTrafficPage(page));
+}
+
+// A quarter of the pages are moved so that the parser's block boundary (every 65536 characters) falls
+// somewhere inside them; the blanks in front stand before any table.
+void TestTrafficParser::matchesStepByStepReading()
+{
+    QRandomGenerator random(20261212);
+    int read = 0;
+    for (int i = 0; i < 5000; ++i) {
+        QString page = randomPage(random);
+        if (i % 4 == 1) {
+            page.prepend(QString(BlockSize - random.bounded(int(page.size()) + 1), u' '));
+        }
+        const std::optional<Rows> rows = ParseTrafficPage(page);
+        QVERIFY2(rows == stepByStepReading(page), qPrintable(page.trimmed()));
+        read += rows ? 1 : 0;
+    }
+    QVERIFY2(read > 300, qPrintable(QString::number(read)));
+}
+
+void TestTrafficParser::matchesStepByStepAcrossBlocks_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<int>("months");
+
+    const QString rows =
+        QStringLiteral("<TR>\r\n <TD>M\u00c4RZ \u0130 \U00010400 \u0178</T\nD><TD align=\"r>ight\">1.234,5 MB</TD>"
+                       "<td>x</td></TR>\n<tr><td>b\t</td><td>2</td></tr><tr><td>c</td><td>3</td></tr>") +
+        QChar(0) + QStringLiteral("<tr><td>d\u00e4</td><td>4</td></tr>");
+    QTest::newRow("rows and table end") << "<title>Traffic-Auswertung</title><TABLE><TR></TR><TR></TR>"
+                                        << rows + "</TABLE><table><tr></tr><tr></tr><tr><td>y</td><td>9</td></tr>" << 4;
+    QTest::newRow("table start") << "<title>Traffic-Auswertung</title>"
+                                 << "<TABLE><TR></TR><TR></TR>" + rows + "</TABLE>" << 4;
+    QTest::newRow("mark after the table")
+        << "<TABLE><TR></TR><TR></TR>" << rows + "</TABLE><h1>Traffic-Auswertung</h1>" << 4;
+    QTest::newRow("table end before table start") << "<title>Traffic-Auswertung</title>"
+                                                  << "</TABLE><TABLE><TR></TR><TR></TR>" + rows + "</TABLE>" << 0;
+}
+
+void TestTrafficParser::matchesStepByStepAcrossBlocks()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, moved);
+    QFETCH(int, months);
+    const QString filler = monthRows(1000);
+    for (qsizetype shift = 0; shift <= moved.size(); ++shift) {
+        const qsizetype before = BlockSize - shift - head.size();
+        const QString page = head + filler.left(before) + QString(before - filler.left(before).size(), u' ') + moved;
+        QCOMPARE(page.indexOf(moved), BlockSize - shift);
+        const std::optional<Rows> rows = ParseTrafficPage(page);
+        QCOMPARE(rows, stepByStepReading(page));
+        QCOMPARE(rows ? rows->size() >= months : months == 0, true);
+    }
+}
+
+void TestTrafficParser::readsPieceSpanningBlocks()
+{
+    const QString label(5 * BlockSize, u'x');
+    const std::optional<Rows> rows =
+        ParseTrafficPage(statisticsPage(monthRows(2) + "<tr><td>" + label + "</td><td>7</td></tr>" + monthRows(1)));
+    QCOMPARE(rows, (std::optional<Rows>(Rows{{"monat 0", 0.5f}, {label, 7.0f}, {"monat 1", 1.5f}, {"monat 0", 0.5f}})));
+}
+
+void TestTrafficParser::split_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("empty") << "" << QStringList{""} << QStringList{""};
+    QTest::newRow("text only") << "abc" << QStringList{""} << QStringList{"abc"};
+    QTest::newRow("tags and texts") << "a<b>c</b>d" << QStringList{"", "<b>", "</b>"} << QStringList{"a", "c", "d"};
+    QTest::newRow("starts with a tag") << "<p>x" << QStringList{"", "<p>"} << QStringList{"", "x"};
+    QTest::newRow("piece without >") << "a<b c" << QStringList{"", ""} << QStringList{"a", "b c"};
+    QTest::newRow("second > cuts") << "<td>a > b<td>c" << QStringList{"", "<td>", "<td>"} << QStringList{"", "a ", "c"};
+    QTest::newRow("> before the first <") << "x>y<b>" << QStringList{"<x>", "<b>"} << QStringList{"y", ""};
+    QTest::newRow("empty pieces") << "<<>" << QStringList{"", "", "<>"} << QStringList{"", "", ""};
+    QTest::newRow("ends with <") << "a<" << QStringList{"", ""} << QStringList{"a", ""};
+}
+
+void TestTrafficParser::split()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, tags);
+    QFETCH(QStringList, texts);
+    QStringList actualTags;
+    QStringList actualTexts;
+    QVERIFY(SplitUnsplitHtmlString(html, actualTags, actualTexts, 0));
+    QCOMPARE(actualTags, tags);
+    QCOMPARE(actualTexts, texts);
+}
+
+void TestTrafficParser::splitRecreatesLists()
+{
+    QString html = QStringLiteral("<b>x");
+    QStringList tags = {"old", "old", "old"};
+    QStringList texts = {"old"};
+    QVERIFY(SplitUnsplitHtmlString(html, tags, texts, 0));
+    QCOMPARE(tags, (QStringList{"", "<b>"}));
+    QCOMPARE(texts, (QStringList{"", "x"}));
+    QCOMPARE(html, QStringLiteral("<b>x"));
+}
+
+void TestTrafficParser::join_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("html");
+
+    QTest::newRow("tag then text") << QStringList{"", "<b>", "</b>"} << QStringList{"a", "c", "d"} << "a<b>c</b>d";
+    QTest::newRow("empty lists") << QStringList{} << QStringList{} << "";
+    QTest::newRow("fewer texts than tags") << QStringList{"<a>", "<b>"} << QStringList{"x"} << "<a>x<b>";
+    QTest::newRow("texts beyond the tags are left out") << QStringList{"<a>"} << QStringList{"x", "y"} << "<a>x";
+}
+
+void TestTrafficParser::join()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, html);
+    QString actual = QStringLiteral("old");
+    QVERIFY(SplitUnsplitHtmlString(actual, tags, texts, 1));
+    QCOMPARE(actual, html);
+}
+
+void TestTrafficParser::yieldsEvery32Entries_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("calls");
+
+    QTest::newRow("split, one entry") << 0 << 1 << 1;
+    QTest::newRow("split, 33 entries") << 0 << 33 << 2;
+    QTest::newRow("split, 65 entries") << 0 << 65 << 3;
+    QTest::newRow("join, 64 entries") << 1 << 64 << 2;
+    QTest::newRow("join, 65 entries") << 1 << 65 << 3;
+}
+
+void TestTrafficParser::yieldsEvery32Entries()
+{
+    QFETCH(int, mode);
+    QFETCH(int, entries);
+    QFETCH(int, calls);
+    QString html = QString(QStringLiteral("<b>x")).repeated(entries - 1);
+    QStringList tags(entries, QStringLiteral("<b>"));
+    QStringList texts(entries, QStringLiteral("x"));
+    int actual = 0;
+    QVERIFY(SplitUnsplitHtmlString(html, tags, texts, mode, [&] { ++actual; }));
+    QCOMPARE(tags.size(), entries);
+    QCOMPARE(actual, calls);
+}
+
+void TestTrafficParser::splitKeepsTextAgainstEvents()
+{
+    QString html = QString(QStringLiteral("<td>x")).repeated(100);
+    QStringList tags;
+    QStringList texts;
+    QVERIFY(SplitUnsplitHtmlString(html, tags, texts, 0, [&] { html = QStringLiteral("<b>changed"); }));
+    QCOMPARE(tags.size(), 101);
+    QCOMPARE(tags.constLast(), QStringLiteral("<td>"));
+    QCOMPARE(texts.constLast(), QStringLiteral("x"));
+}
+
+void TestTrafficParser::unknownMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("2") << 2;
+    QTest::newRow("-1") << -1;
+}
+
+void TestTrafficParser::unknownMode()
+{
+    QFETCH(int, mode);
+    QString html = QStringLiteral("<b>x");
+    QStringList tags = {"t"};
+    QStringList texts = {"u"};
+    int calls = 0;
+    QVERIFY(!SplitUnsplitHtmlString(html, tags, texts, mode, [&] { ++calls; }));
+    QCOMPARE(html, QStringLiteral("<b>x"));
+    QCOMPARE(tags, QStringList{"t"});
+    QCOMPARE(texts, QStringList{"u"});
+    QCOMPARE(calls, 0);
+}
+
+QTEST_GUILESS_MAIN(TestTrafficParser)
+#include "tst_trafficparser.moc"
