@@ -1,0 +1,346 @@
+#include "components/inetctrl.h"
+
+#include <QAuthenticator>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int DefaultTimeout = 60 * 1000;
+constexpr int MaxRedirects = 5;
+// Lets Qt's network thread run only this far ahead of the user-interface thread, so a fast server
+// cannot queue up more than the limit before the checks in onReadyRead see it.
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
+
+// Characters of the bytes 0x80 to 0x9F, the block where Windows-1252 differs from Latin-1. The
+// undefined bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own value, as Windows' conversion does.
+constexpr std::array<char16_t, 32> Cp1252HighBlock = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString decodeCp1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char c : bytes) {
+        const auto byte = static_cast<uchar>(c);
+        *out++ = byte >= 0x80 && byte <= 0x9F ? QChar(Cp1252HighBlock[byte - 0x80]) : QChar(byte);
+    }
+    return text;
+}
+
+// Follows the system's proxy configuration (the environment's http_proxy and no_proxy among it)
+// for one manager, without changing the application-wide proxy setting.
+class SystemProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
+};
+
+bool isWebScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool isSameServer(const QUrl& a, const QUrl& b)
+{
+    const int defaultPort = a.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort) == b.port(defaultPort);
+}
+
+int failureCode(QNetworkReply::NetworkError error)
+{
+    // The transfer time-out ends the reply as cancelled; our own aborts never get this far.
+    return error == QNetworkReply::OperationCanceledError ? InetCtrl::TimedOut : int(error);
+}
+
+QString failureText(int code)
+{
+    switch (code) {
+    case InetCtrl::ConnectionRefused:
+        return QStringLiteral("Verbindung abgelehnt");
+    case InetCtrl::ConnectionClosed:
+        return QStringLiteral("Verbindung unterbrochen");
+    case InetCtrl::HostNotFound:
+        return QStringLiteral("Server nicht gefunden");
+    case InetCtrl::TimedOut:
+        return QStringLiteral("Zeitüberschreitung");
+    case InetCtrl::SecureConnectionFailed:
+        return QStringLiteral("Sichere Verbindung fehlgeschlagen");
+    case InetCtrl::NetworkUnavailable:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("Netzwerk nicht erreichbar");
+    case InetCtrl::TooManyRedirects:
+        return QStringLiteral("Zu viele Weiterleitungen");
+    case InetCtrl::RedirectRefused:
+        return QStringLiteral("Weiterleitung abgelehnt");
+    case InetCtrl::ProxyRefused:
+        return QStringLiteral("Proxy lehnt die Verbindung ab");
+    case InetCtrl::ProxyClosed:
+        return QStringLiteral("Verbindung zum Proxy unterbrochen");
+    case InetCtrl::ProxyNotFound:
+        return QStringLiteral("Proxy nicht gefunden");
+    case InetCtrl::ProxyTimedOut:
+        return QStringLiteral("Zeitüberschreitung beim Proxy");
+    case InetCtrl::UnsupportedScheme:
+        return QStringLiteral("Protokoll nicht unterstützt");
+    case InetCtrl::ProtocolFailure:
+        return QStringLiteral("Fehlerhafte Antwort des Servers");
+    case InetCtrl::ResponseTooLarge:
+        return QStringLiteral("Antwort zu groß");
+    default:
+        return QStringLiteral("Übertragungsfehler");
+    }
+}
+
+} // namespace
+
+InetCtrl::InetCtrl(QObject* parent)
+    : QObject(parent)
+    , m_timeout(DefaultTimeout)
+{}
+
+InetCtrl::~InetCtrl()
+{
+    dropTransfer();
+}
+
+void InetCtrl::Execute(const QUrl& url)
+{
+    dropTransfer();
+    m_responseCode = 0;
+    m_responseInfo.clear();
+    m_body.clear();
+    m_readPos = 0;
+    m_bodyComplete = false;
+    m_authAnsweredFor.clear();
+    m_url = url;
+    m_executing = true;
+    if (isWebScheme(url)) {
+        startTransfer();
+        return;
+    }
+    // Qt would also read local files and data: URLs; this client fetches web pages only.
+    const quint64 transfer = m_transfer;
+    QTimer::singleShot(0, this, [this, transfer] {
+        if (transfer == m_transfer)
+            fail(UnsupportedScheme, failureText(UnsupportedScheme));
+    });
+}
+
+bool InetCtrl::StillExecuting() const
+{
+    return m_executing;
+}
+
+void InetCtrl::Cancel()
+{
+    dropTransfer();
+    m_body.clear();
+    m_readPos = 0;
+    m_bodyComplete = false;
+}
+
+int InetCtrl::ResponseCode() const
+{
+    return m_responseCode;
+}
+
+QString InetCtrl::ResponseInfo() const
+{
+    return m_responseInfo;
+}
+
+QString InetCtrl::GetChunk(int size, DataType type, ChunkError* error)
+{
+    if (error)
+        *error = ChunkError();
+    if (!m_bodyComplete || size <= 0)
+        return QString();
+    const QByteArrayView piece =
+        QByteArrayView(m_body).sliced(m_readPos, qMin<qsizetype>(size, m_body.size() - m_readPos));
+    m_readPos += piece.size();
+    QString text = type == icString ? decodeCp1252(piece) : QString::fromLatin1(piece);
+    if (m_readPos == m_body.size()) {
+        m_body = QByteArray();
+        m_readPos = 0;
+    }
+    return text;
+}
+
+void InetCtrl::setProxy(const QNetworkProxy& proxy)
+{
+    m_proxy = proxy;
+}
+
+void InetCtrl::setTimeout(int milliseconds)
+{
+    m_timeout = milliseconds;
+}
+
+void InetCtrl::setMaxBodyBytes(qint64 bytes)
+{
+    m_maxBodyBytes = bytes;
+}
+
+void InetCtrl::startTransfer()
+{
+    // A manager of its own per transfer: Qt caches answered credentials and authenticated
+    // connections per manager, and a cached answer must never prove a later request's password.
+    m_manager = new QNetworkAccessManager(this);
+    if (m_proxy.type() == QNetworkProxy::DefaultProxy)
+        m_manager->setProxyFactory(new SystemProxyFactory);
+    else
+        m_manager->setProxy(m_proxy);
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &InetCtrl::onAuthenticationRequired);
+    m_redirects = 0;
+    sendRequest(m_url);
+}
+
+void InetCtrl::sendRequest(const QUrl& url)
+{
+    // The credentials stay out of the request: they answer the server's challenge in
+    // onAuthenticationRequired, so Qt neither sends them elsewhere nor shows them in its messages.
+    QUrl target = url;
+    target.setUserInfo(QString());
+    QNetworkRequest request(target);
+    // Redirects are followed here, not by Qt: Qt 6.4 sends requests twice while following them
+    // and ends the second or third redirect of a chain without a response.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(m_timeout);
+
+    m_reply = m_manager->get(request);
+    m_reply->setReadBufferSize(ReadBufferBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &InetCtrl::onMetaDataChanged);
+    connect(m_reply, &QNetworkReply::readyRead, this, &InetCtrl::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &InetCtrl::onFinished);
+}
+
+void InetCtrl::onMetaDataChanged()
+{
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_maxBodyBytes)
+        fail(ResponseTooLarge, failureText(ResponseTooLarge));
+}
+
+void InetCtrl::onReadyRead()
+{
+    takeAvailableData();
+}
+
+void InetCtrl::followRedirect(const QUrl& target)
+{
+    if (target.scheme() != m_url.scheme()) {
+        fail(RedirectRefused, failureText(RedirectRefused));
+        return;
+    }
+    if (++m_redirects > MaxRedirects) {
+        fail(TooManyRedirects, failureText(TooManyRedirects));
+        return;
+    }
+    releaseReply();
+    m_body.clear();
+    sendRequest(target);
+}
+
+void InetCtrl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    // A second challenge for the same address means the credentials were refused: leaving the
+    // authenticator empty ends the reply with the server's 401.
+    if (reply != m_reply || reply->url() == m_authAnsweredFor || !isSameServer(reply->url(), m_url))
+        return;
+    const QString user = m_url.userName(QUrl::FullyDecoded);
+    const QString password = m_url.password(QUrl::FullyDecoded);
+    if (user.isEmpty() && password.isEmpty())
+        return;
+    m_authAnsweredFor = reply->url();
+    // QAuthenticator sends Basic credentials as Latin-1; characters that are the UTF-8 bytes put
+    // UTF-8 on the wire, as today's browsers send it, and no character is lost.
+    authenticator->setUser(QString::fromLatin1(user.toUtf8()));
+    authenticator->setPassword(QString::fromLatin1(password.toUtf8()));
+}
+
+void InetCtrl::onFinished()
+{
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QUrl redirect = redirectTarget(status.toInt());
+    if (redirect.isValid()) {
+        followRedirect(redirect);
+    } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        fail(status.toInt(), reason.isEmpty() ? QStringLiteral("HTTP-Fehler") : reason);
+    } else if (m_reply->error() != QNetworkReply::NoError) {
+        const int code = failureCode(m_reply->error());
+        fail(code, failureText(code));
+    } else if (takeAvailableData()) {
+        succeed();
+    }
+}
+
+QUrl InetCtrl::redirectTarget(int status) const
+{
+    static constexpr std::array redirects = {301, 302, 303, 307, 308};
+    const QByteArray location = m_reply->rawHeader("Location");
+    if (std::find(redirects.begin(), redirects.end(), status) == redirects.end() || location.isEmpty())
+        return QUrl();
+    return m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
+}
+
+bool InetCtrl::takeAvailableData()
+{
+    if (m_body.size() + m_reply->bytesAvailable() > m_maxBodyBytes) {
+        fail(ResponseTooLarge, failureText(ResponseTooLarge));
+        return false;
+    }
+    m_body += m_reply->readAll();
+    return true;
+}
+
+void InetCtrl::fail(int code, const QString& info)
+{
+    dropTransfer();
+    m_body = QByteArray();
+    m_readPos = 0;
+    m_responseCode = code;
+    m_responseInfo = info;
+    emit StateChanged(icError);
+}
+
+void InetCtrl::succeed()
+{
+    dropTransfer();
+    m_bodyComplete = true;
+    emit StateChanged(icResponseCompleted);
+}
+
+void InetCtrl::releaseReply()
+{
+    if (QNetworkReply* reply = m_reply) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void InetCtrl::dropTransfer()
+{
+    ++m_transfer;
+    m_executing = false;
+    releaseReply();
+    // Deferred: this may run inside a signal of the manager's own reply.
+    if (m_manager) {
+        m_manager->disconnect(this);
+        m_manager->deleteLater();
+        m_manager = nullptr;
+    }
+}

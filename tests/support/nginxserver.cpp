@@ -1,0 +1,187 @@
+#include "nginxserver.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString Program = QStringLiteral("/usr/sbin/nginx");
+constexpr int StartAttempts = 3;
+constexpr int StartTimeout = 15000;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool writeFile(const QString& fileName, const QByteArray& content)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+} // namespace
+
+NginxServer::NginxServer(const QString& user, const QString& password, const QString& documentRoot)
+    : m_user(user)
+    , m_password(password)
+    , m_documentRoot(documentRoot.isEmpty() ? m_folder.filePath(QStringLiteral("htdocs")) : documentRoot)
+{
+    QDir().mkpath(m_documentRoot);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+NginxServer::~NginxServer()
+{
+    stop();
+}
+
+QString NginxServer::documentRoot() const
+{
+    return m_documentRoot;
+}
+
+bool NginxServer::putFile(const QString& relativePath, const QByteArray& content)
+{
+    const QString fileName = QDir(m_documentRoot).filePath(relativePath);
+    return QDir().mkpath(QFileInfo(fileName).path()) && writeFile(fileName, content);
+}
+
+bool NginxServer::start()
+{
+    if (!QFileInfo(Program).isExecutable()) {
+        m_error = Program + QStringLiteral(" is missing: install the Debian package nginx");
+        return false;
+    }
+    if (!m_folder.isValid()) {
+        m_error = QStringLiteral("no temporary folder: ") + m_folder.errorString();
+        return false;
+    }
+    // nginx's user file ends the user and the password at a ':' (a comment may follow).
+    if (m_user.contains(u':') || m_password.contains(u':') || m_user.contains(u'\n') || m_password.contains(u'\n')) {
+        m_error = QStringLiteral("a user or password with ':' or a line break cannot go into nginx's user file");
+        return false;
+    }
+    for (int attempt = 0; attempt < StartAttempts; ++attempt) {
+        bool portTaken = false;
+        if (startOnce(&portTaken))
+            return true;
+        if (!portTaken)
+            return false;
+    }
+    return false;
+}
+
+void NginxServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString NginxServer::errorString() const
+{
+    return m_error;
+}
+
+quint16 NginxServer::port() const
+{
+    return m_port;
+}
+
+QUrl NginxServer::url(const QString& path) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(m_port);
+    url.setPath(path);
+    return url;
+}
+
+bool NginxServer::writeConfiguration()
+{
+    const auto quoted = [](const QString& text) { return '"' + text.toUtf8() + '"'; };
+    QByteArray conf = "daemon off;\nmaster_process off;\n";
+    if (geteuid() == 0)
+        conf += "user root;\n";
+    conf += "pid " + quoted(path("nginx.pid")) + ";\n";
+    conf += "error_log " + quoted(errorLog()) + " info;\n";
+    conf += "events { worker_connections 64; }\n";
+    conf += "http {\n";
+    conf += "    access_log " + quoted(path("access.log")) + ";\n";
+    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+        conf += QByteArray("    ") + kind + "_temp_path " + quoted(path(QStringLiteral("temp/") + kind)) + ";\n";
+    conf += "    default_type text/html;\n";
+    conf += "    server {\n";
+    conf += "        listen 127.0.0.1:" + QByteArray::number(m_port) + ";\n";
+    conf += "        server_name localhost;\n";
+    conf += "        root " + quoted(m_documentRoot) + ";\n";
+    conf += "        auth_basic \"Statistik\";\n";
+    conf += "        auth_basic_user_file " + quoted(path("htpasswd")) + ";\n";
+    conf += "    }\n}\n";
+    const QByteArray users = m_user.toUtf8() + ":{PLAIN}" + m_password.toUtf8() + '\n';
+    return QDir().mkpath(path("temp")) && writeFile(path("nginx.conf"), conf) && writeFile(path("htpasswd"), users);
+}
+
+bool NginxServer::startOnce(bool* portTaken)
+{
+    m_port = freePort();
+    if (!writeConfiguration()) {
+        m_error = QStringLiteral("cannot write nginx's configuration in ") + m_folder.path();
+        return false;
+    }
+    QFile::remove(errorLog());
+    m_process.start(Program, {QStringLiteral("-p"), m_folder.path() + u'/', QStringLiteral("-c"), path("nginx.conf"),
+                              QStringLiteral("-e"), errorLog()});
+    if (!m_process.waitForStarted(StartTimeout)) {
+        m_error = Program + QStringLiteral(" does not start: ") + m_process.errorString();
+        return false;
+    }
+    if (waitUntilAnswering())
+        return true;
+    stop();
+    QFile logFile(errorLog());
+    const QString log = logFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(logFile.readAll()) : QString();
+    m_error = QStringLiteral("nginx did not answer on port %1:\n%2%3")
+                  .arg(m_port)
+                  .arg(QString::fromLocal8Bit(m_process.readAll()), log);
+    *portTaken = log.contains(QLatin1String("Address already in use"));
+    return false;
+}
+
+bool NginxServer::waitUntilAnswering()
+{
+    const QDeadlineTimer deadline(StartTimeout);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(200))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QString NginxServer::path(const QString& name) const
+{
+    return m_folder.filePath(name);
+}
+
+QString NginxServer::errorLog() const
+{
+    return path(QStringLiteral("error.log"));
+}
