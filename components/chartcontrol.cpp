@@ -1,0 +1,614 @@
+#include "components/chartcontrol.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineSeries>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QRegularExpression>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QtDataVisualization/Q3DBars>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QBar3DSeries>
+#include <QtDataVisualization/QBarDataProxy>
+#include <QtDataVisualization/QCategory3DAxis>
+#include <QtDataVisualization/QValue3DAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Traffic-Auswertung");
+const QString kNo3D =
+    QStringLiteral("3D-Darstellung ist auf diesem System nicht verfügbar; die Werte werden zweidimensional gezeigt.");
+const QString kUnit = QStringLiteral("MB");
+// Room the value axis and the margins take from the width of the 2-D plot.
+constexpr int kPlotMargin = 140;
+// Room beside a month label: the axis keeps 4 pixels on either side of each label and shortens a
+// label that does not fit to "...".
+constexpr int kLabelPadding = 10;
+// Beyond this many month labels the 3-D graph's labels run into each other.
+constexpr int kMax3DLabels = 24;
+// Qt Charts paints a filled area of many thousand steps slowly (seconds); beyond this many rows the
+// traffic is drawn as its outline only, which paints as fast as any line.
+constexpr int kMaxFilledRows = 1000;
+
+struct Scale
+{
+    double low = 0;
+    double high = 1;
+    int segments = 1;
+};
+
+// A range from 0 (or below, for negative values) to the largest value, widened to round steps.
+Scale niceScale(const QList<QList<double>>& columns)
+{
+    double low = 0;
+    double high = 0;
+    for (const QList<double>& column : columns) {
+        for (double v : column) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    if (high <= low)
+        high = low + 1;
+    // Headroom, so that a limit on a round number is not drawn onto the plot's upper edge.
+    high += (high - low) * 0.04;
+    const double rough = (high - low) / 5;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * magnitude;
+    for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+        if (factor * magnitude >= rough) {
+            step = factor * magnitude;
+            break;
+        }
+    }
+    Scale scale;
+    scale.low = std::floor(low / step) * step;
+    scale.high = std::ceil(high / step) * step;
+    scale.segments = std::max(1, int(std::lround((scale.high - scale.low) / step)));
+    return scale;
+}
+
+QString labelFormat(const Scale& scale)
+{
+    const double step = (scale.high - scale.low) / scale.segments;
+    if (step >= 1)
+        return QStringLiteral("%.0f");
+    return step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+}
+
+// The number at the start of the text, with "." or "," as decimal separator.
+double parseNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    QString pointed = text;
+    pointed.replace(u',', u'.');
+    const QRegularExpressionMatch match = number.match(pointed);
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const double v = match.captured(0).trimmed().toDouble(&ok);
+    // The cells hold single-precision numbers; anything beyond would overflow the axis arithmetic.
+    return ok && std::abs(v) <= std::numeric_limits<float>::max() ? v : 0;
+}
+
+QList<QPointF> stepPoints(const QList<double>& values)
+{
+    QList<QPointF> points;
+    points.reserve(2 * values.size());
+    for (int r = 0; r < values.size(); ++r) {
+        points.append(QPointF(r, values[r]));
+        points.append(QPointF(r + 1, values[r]));
+    }
+    return points;
+}
+
+} // namespace
+
+ChartControl::ChartControl(QWidget* parent)
+    : QWidget(parent)
+{
+    m_stack = new QStackedLayout(this);
+    setUp2D();
+    updateLegend();
+    hide();
+    scheduleRefresh();
+}
+
+ChartControl::~ChartControl() = default;
+
+void ChartControl::setUp2D()
+{
+    m_page2D = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_page2D);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_notice = new QLabel(kNo3D, m_page2D);
+    m_notice->setObjectName(QStringLiteral("no3DNoticeLabel"));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setStyleSheet(QStringLiteral("background: #fff4c2; color: #4a3b00; padding: 4px;"));
+    m_notice->hide();
+
+    m_chart = new QChart;
+    m_chart->setTitle(kTitle);
+    QFont titleFont = m_chart->titleFont();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    m_chart->setTitleFont(titleFont);
+    m_chart->setLocalizeNumbers(true);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+
+    m_axisX = new QCategoryAxis;
+    // Each month label sits under the middle of its step; grid lines there would cut the steps.
+    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_axisX->setGridLineVisible(false);
+    m_axisY = new QValueAxis;
+    m_axisY->setTitleText(kUnit);
+    m_chart->addAxis(m_axisX, Qt::AlignBottom);
+    m_chart->addAxis(m_axisY, Qt::AlignLeft);
+
+    m_view = new QChartView(m_chart, m_page2D);
+    m_view->setObjectName(QStringLiteral("chartView"));
+    m_view->setRenderHint(QPainter::Antialiasing);
+    layout->addWidget(m_notice);
+    layout->addWidget(m_view, 1);
+    m_stack->addWidget(m_page2D);
+}
+
+bool ChartControl::openGLAvailable()
+{
+    // The offscreen platform may even hand out a working GLX context when an X display is around,
+    // yet a 3-D graph in one of its windows crashes on first use.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    QOpenGLContext context;
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    const bool current = context.makeCurrent(&surface);
+    if (current)
+        context.doneCurrent();
+    return current;
+}
+
+bool ChartControl::ensure3D()
+{
+    if (m_graph)
+        return true;
+    if (m_3DUnavailable || !openGLAvailable()) {
+        m_3DUnavailable = true;
+        return false;
+    }
+    auto* graph = new Q3DBars;
+    if (!graph->hasContext()) {
+        delete graph;
+        m_3DUnavailable = true;
+        return false;
+    }
+    m_graph = graph;
+    setUp3D();
+    return true;
+}
+
+void ChartControl::setUp3D()
+{
+    m_page3D = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_page3D);
+    layout->setContentsMargins(0, 4, 0, 4);
+
+    auto* title = new QLabel(kTitle, m_page3D);
+    title->setObjectName(QStringLiteral("title3DLabel"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+
+    QWidget* container = QWidget::createWindowContainer(m_graph, m_page3D);
+    container->setObjectName(QStringLiteral("graph3DContainer"));
+    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_legend3D = new QLabel(m_page3D);
+    m_legend3D->setObjectName(QStringLiteral("legend3DLabel"));
+    m_legend3D->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addWidget(container, 1);
+    layout->addWidget(m_legend3D);
+    m_stack->addWidget(m_page3D);
+
+    m_graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+    m_graph->activeTheme()->setType(Q3DTheme::ThemeQt);
+    QFont labelFont = m_graph->activeTheme()->font();
+    labelFont.setPointSizeF(labelFont.pointSizeF() * 1.6);
+    m_graph->activeTheme()->setFont(labelFont);
+    m_graph->scene()->activeCamera()->setCameraPosition(-20.0f, 25.0f, 95.0f);
+    // Month labels lying flat on the floor cannot be read from the usual viewing angle.
+    m_graph->columnAxis()->setLabelAutoRotation(90.0f);
+    m_graph->rowAxis()->setLabelAutoRotation(90.0f);
+    m_graph->valueAxis()->setLabelAutoRotation(90.0f);
+    m_graph->setLocale(QLocale());
+    // Adjacent months touch, so that each series reads as one staircase.
+    m_graph->setBarThickness(1.0f);
+    m_graph->setBarSpacing(QSizeF(0.0, 0.6));
+    m_graph->valueAxis()->setTitle(kUnit);
+    m_graph->valueAxis()->setTitleVisible(true);
+
+    m_series3D = new QBar3DSeries;
+    m_series3D->setMesh(QAbstract3DSeries::MeshBar);
+    m_series3D->setItemLabelFormat(QStringLiteral("@rowLabel, @colLabel: @valueLabel MB"));
+    m_graph->addSeries(m_series3D);
+    updateLegend();
+}
+
+void ChartControl::setChartType(int type)
+{
+    m_type = type;
+    showDrawing();
+}
+
+int ChartControl::chartType() const
+{
+    return m_type;
+}
+
+void ChartControl::showDrawing()
+{
+    const bool want3D = m_type == ChartType3D;
+    const bool can3D = want3D && ensure3D();
+    m_stack->setCurrentWidget(can3D ? m_page3D : m_page2D);
+    m_notice->setVisible(want3D && !can3D);
+    scheduleRefresh();
+}
+
+void ChartControl::setChartVisible(bool visible)
+{
+    setVisible(visible);
+}
+
+bool ChartControl::isChartVisible() const
+{
+    return !isHidden();
+}
+
+void ChartControl::setShowLegend(bool show)
+{
+    m_showLegend = show;
+    updateLegend();
+}
+
+void ChartControl::updateLegend()
+{
+    m_chart->legend()->setVisible(m_showLegend);
+    if (!m_legend3D)
+        return;
+    QStringList entries;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        entries.append(QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+                           .arg(columnColor(c).name(), columnLabel(c + 1).toHtmlEscaped()));
+    }
+    m_legend3D->setText(entries.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;")));
+    m_legend3D->setVisible(m_showLegend);
+}
+
+void ChartControl::setColumnCount(int count)
+{
+    count = std::clamp(count, 0, MaxColumns);
+    const bool changed = count != m_columns.size();
+    m_columns.resize(count);
+    for (QList<double>& column : m_columns)
+        column.resize(m_labels.size());
+    if (changed)
+        updateLegend();
+    markDirty();
+}
+
+void ChartControl::setRowCount(int count)
+{
+    count = std::clamp(count, 0, MaxRows);
+    m_labels.resize(count);
+    for (QList<double>& column : m_columns)
+        column.resize(count);
+    markDirty();
+}
+
+void ChartControl::setColumn(int column)
+{
+    m_column = column;
+}
+
+void ChartControl::setRow(int row)
+{
+    m_row = row;
+}
+
+bool ChartControl::cellValid() const
+{
+    return m_row >= 1 && m_row <= rowCount() && m_column >= 1 && m_column <= columnCount();
+}
+
+void ChartControl::setRowLabel(const QString& label)
+{
+    if (m_row < 1 || m_row > rowCount())
+        return;
+    m_labels[m_row - 1] = label;
+    markDirty();
+}
+
+void ChartControl::setData(const QString& value)
+{
+    if (!cellValid())
+        return;
+    m_columns[m_column - 1][m_row - 1] = parseNumber(value);
+    markDirty();
+}
+
+void ChartControl::markDirty()
+{
+    m_dirty2D = true;
+    m_dirty3D = true;
+    scheduleRefresh();
+}
+
+void ChartControl::scheduleRefresh()
+{
+    // Filling the grid cell by cell would otherwise rebuild the whole drawing for every cell.
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
+
+void ChartControl::refresh()
+{
+    if (drawing() == Drawing::ThreeD) {
+        if (m_dirty3D)
+            rebuild3D();
+    } else if (m_dirty2D) {
+        rebuild2D();
+    }
+}
+
+void ChartControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (labelLayout() != m_labelLayout) {
+        m_dirty2D = true;
+        scheduleRefresh();
+    }
+}
+
+void ChartControl::rebuild2D()
+{
+    m_labelLayout = labelLayout();
+    const bool filled = rowCount() <= kMaxFilledRows;
+    if (m_chart->series().size() != m_columns.size() || filled != m_filled2D)
+        createSeries2D(filled);
+    // Each change of an axis maps every point of every series anew, so the axes change while the
+    // series are empty.
+    fillSeries2D(false);
+    rebuildCategories2D();
+    rebuildValueAxis2D();
+    fillSeries2D(true);
+    m_dirty2D = false;
+    ++m_redrawCount;
+}
+
+void ChartControl::createSeries2D(bool filled)
+{
+    m_chart->removeAllSeries();
+    m_filled2D = filled;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        auto* line = new QLineSeries;
+        QAbstractSeries* series = line;
+        if (c == 0 && filled) {
+            auto* area = new QAreaSeries(line, new QLineSeries);
+            line->setParent(area);
+            area->lowerSeries()->setParent(area);
+            QColor fill = columnColor(c);
+            fill.setAlpha(170);
+            area->setBrush(fill);
+            area->setPen(QPen(columnColor(c).darker(130), 2));
+            series = area;
+        } else {
+            line->setPen(QPen(c == 0 ? columnColor(c).darker(130) : columnColor(c), c == 0 ? 2 : 2.5));
+        }
+        series->setName(columnLabel(c + 1));
+        m_chart->addSeries(series);
+        series->attachAxis(m_axisX);
+        series->attachAxis(m_axisY);
+    }
+}
+
+void ChartControl::fillSeries2D(bool withData)
+{
+    const QList<QAbstractSeries*> series = m_chart->series();
+    for (int c = 0; c < series.size(); ++c) {
+        const QList<QPointF> points = withData ? stepPoints(m_columns[c]) : QList<QPointF>();
+        if (auto* area = qobject_cast<QAreaSeries*>(series[c])) {
+            area->lowerSeries()->replace(withData ? QList<QPointF>{QPointF(0, 0), QPointF(rowCount(), 0)}
+                                                  : QList<QPointF>());
+            area->upperSeries()->replace(points);
+        } else {
+            static_cast<QXYSeries*>(series[c])->replace(points);
+        }
+    }
+}
+
+QString ChartControl::uniqueLabel(int row, QSet<QString>& used) const
+{
+    QString text = m_labels[row].trimmed();
+    // The category axis drops a label it already has; invisible marks keep equal labels apart.
+    while (used.contains(text))
+        text.append(QChar(0x200B));
+    used.insert(text);
+    return text;
+}
+
+void ChartControl::rebuildCategories2D()
+{
+    const QStringList old = m_axisX->categoriesLabels();
+    for (const QString& label : old)
+        m_axisX->remove(label);
+    m_axisX->setStartValue(0);
+    m_axisX->setRange(0, std::max(1, rowCount()));
+    QSet<QString> used;
+    for (int r = firstLabelledRow(m_labelLayout.step); r < rowCount(); r += m_labelLayout.step)
+        m_axisX->append(uniqueLabel(r, used), r + 0.5);
+    m_axisX->setLabelsAngle(m_labelLayout.angle);
+}
+
+void ChartControl::rebuildValueAxis2D()
+{
+    const Scale scale = niceScale(m_columns);
+    m_axisY->setRange(scale.low, scale.high);
+    m_axisY->setTickCount(scale.segments + 1);
+    m_axisY->setLabelFormat(labelFormat(scale));
+}
+
+int ChartControl::firstLabelledRow(int step) const
+{
+    // Counted back from the last row, so that the current month always keeps its label.
+    return rowCount() > 0 ? (rowCount() - 1) % step : 0;
+}
+
+ChartControl::LabelLayout ChartControl::labelLayout() const
+{
+    const int rows = std::max(1, rowCount());
+    // The axis shares its width among the labels and one slot more.
+    const double perRow = std::max(1, width() - kPlotMargin) / double(rows + 1);
+    const QFontMetrics metrics(m_axisX->labelsFont());
+    const int slot = metrics.height() + kLabelPadding;
+    if (perRow >= 3 * slot) {
+        int widest = 0;
+        for (const QString& label : m_labels)
+            widest = std::max(widest, metrics.horizontalAdvance(label.trimmed()));
+        if (widest + kLabelPadding <= perRow)
+            return {};
+    }
+    // Upright labels need only a line's height per month; where even that is too much, only every
+    // step-th month is labelled.
+    return {-90, std::max(1, int(std::ceil(slot / perRow)))};
+}
+
+void ChartControl::rebuild3D()
+{
+    auto* array = new QBarDataArray;
+    array->reserve(m_columns.size());
+    QStringList seriesLabels;
+    QList<QColor> colors;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        auto* row = new QBarDataRow(rowCount());
+        for (int r = 0; r < rowCount(); ++r)
+            (*row)[r].setValue(float(m_columns[c][r]));
+        array->append(row);
+        seriesLabels.append(columnLabel(c + 1));
+        colors.append(columnColor(c));
+    }
+    const int step = std::max(1, (rowCount() + kMax3DLabels - 1) / kMax3DLabels);
+    const int first = firstLabelledRow(step);
+    QStringList monthLabels;
+    for (int r = 0; r < rowCount(); ++r)
+        monthLabels.append(r >= first && (r - first) % step == 0 ? m_labels[r].trimmed() : QString());
+    m_series3D->dataProxy()->resetArray(array, seriesLabels, monthLabels);
+    m_series3D->setRowColors(colors);
+    const Scale scale = niceScale(m_columns);
+    m_graph->valueAxis()->setRange(float(scale.low), float(scale.high));
+    m_graph->valueAxis()->setSegmentCount(scale.segments);
+    m_graph->valueAxis()->setLabelFormat(labelFormat(scale));
+    m_dirty3D = false;
+    ++m_redrawCount;
+}
+
+QColor ChartControl::columnColor(int column) const
+{
+    static const QList<QColor> colors{QColor(0x2f, 0x6f, 0xc9), QColor(0xd0, 0x30, 0x30), QColor(0x3c, 0x9d, 0x4b),
+                                      QColor(0xe0, 0x8a, 0x1e), QColor(0x7b, 0x4f, 0xb0)};
+    return colors[column % colors.size()];
+}
+
+int ChartControl::rowCount() const
+{
+    return int(m_labels.size());
+}
+
+int ChartControl::columnCount() const
+{
+    return int(m_columns.size());
+}
+
+QString ChartControl::rowLabel(int row) const
+{
+    return row >= 1 && row <= rowCount() ? m_labels[row - 1] : QString();
+}
+
+double ChartControl::value(int row, int column) const
+{
+    if (row < 1 || row > rowCount() || column < 1 || column > columnCount())
+        return 0;
+    return m_columns[column - 1][row - 1];
+}
+
+QString ChartControl::columnLabel(int column)
+{
+    if (column == 1)
+        return QStringLiteral("Traffic");
+    if (column == 2)
+        return QStringLiteral("Limit");
+    return QStringLiteral("Spalte %1").arg(column);
+}
+
+bool ChartControl::legendVisible() const
+{
+    return m_showLegend;
+}
+
+QString ChartControl::title() const
+{
+    return m_chart->title();
+}
+
+ChartControl::Drawing ChartControl::drawing() const
+{
+    return m_page3D && m_stack->currentWidget() == m_page3D ? Drawing::ThreeD : Drawing::TwoD;
+}
+
+QString ChartControl::notice() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+QChart* ChartControl::chart2D() const
+{
+    return m_chart;
+}
+
+Q3DBars* ChartControl::graph3D() const
+{
+    return m_graph;
+}
+
+int ChartControl::redrawCount() const
+{
+    return m_redrawCount;
+}

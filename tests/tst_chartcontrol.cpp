@@ -1,0 +1,418 @@
+#include "components/chartcontrol.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QtTest>
+
+namespace {
+
+struct Month
+{
+    QString label;
+    QString traffic;
+};
+
+// Fills the chart the way the evaluation does: visible, legend, columns, rows, then per row the
+// label and traffic in column 1 and the limit in column 2.
+void fill(IChart& chart, const QList<Month>& months, const QString& limit)
+{
+    chart.setChartVisible(true);
+    chart.setShowLegend(true);
+    chart.setColumnCount(2);
+    chart.setRowCount(int(months.size()));
+    for (int r = 1; r <= months.size(); ++r) {
+        chart.setColumn(1);
+        chart.setRow(r);
+        chart.setRowLabel(months[r - 1].label);
+        chart.setData(months[r - 1].traffic);
+        chart.setColumn(2);
+        chart.setData(limit);
+    }
+}
+
+const QList<Month> kHalfYear{{QStringLiteral("  juli 2026"), QStringLiteral("702")},
+                             {QStringLiteral("  august 2026"), QStringLiteral("655,4")},
+                             {QStringLiteral("  september 2026"), QStringLiteral("1120")},
+                             {QStringLiteral("  oktober 2026"), QStringLiteral("987,05")},
+                             {QStringLiteral("  november 2026"), QStringLiteral("1048,3")},
+                             {QStringLiteral("  dezember 2026"), QStringLiteral("412,87")}};
+
+QXYSeries* stepLine(QAbstractSeries* series)
+{
+    if (auto* area = qobject_cast<QAreaSeries*>(series))
+        return area->upperSeries();
+    return qobject_cast<QXYSeries*>(series);
+}
+
+// The values a drawn series shows, one per step; fails the test when the line is no staircase
+// from row to row.
+QList<double> drawnValues(const ChartControl& chart, int column)
+{
+    const QList<QAbstractSeries*> series = chart.chart2D()->series();
+    if (column > series.size())
+        return {};
+    const QList<QPointF> points = stepLine(series[column - 1])->points();
+    QList<double> values;
+    for (int i = 0; i + 1 < points.size(); i += 2) {
+        const int row = i / 2;
+        if (points[i] != QPointF(row, points[i].y()) || points[i + 1] != QPointF(row + 1, points[i].y()))
+            return {-1};
+        values.append(points[i].y());
+    }
+    return values;
+}
+
+QList<double> gridValues(const ChartControl& chart, int column)
+{
+    QList<double> values;
+    for (int r = 1; r <= chart.rowCount(); ++r)
+        values.append(chart.value(r, column));
+    return values;
+}
+
+QCategoryAxis* monthAxis(const ChartControl& chart)
+{
+    const QList<QAbstractAxis*> axes = chart.chart2D()->axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.first());
+}
+
+// The drawn month labels with the row each one stands under (1-based).
+QMap<int, QString> drawnLabels(const ChartControl& chart)
+{
+    QMap<int, QString> labels;
+    QCategoryAxis* axis = monthAxis(chart);
+    for (const QString& label : axis->categoriesLabels())
+        labels.insert(int(std::floor(axis->endValue(label))) + 1, label);
+    return labels;
+}
+
+int pixelsNear(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                    std::abs(c.blue() - color.blue()) <
+                40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestChartControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsHiddenWithTitleAndIn2D();
+    void fillingIsDrawnAsSteps();
+    void laterFillingReplacesAllRows();
+    void growingKeepsRowsAndAddsEmptyOnes();
+    void dataText_data();
+    void dataText();
+    void writesOutsideTheGridAreIgnored();
+    void equalAndEmptyLabelsAllShow();
+    void maximumRowsAreDrawnInOneRedraw();
+    void monthLabelsFitTheWidth_data();
+    void monthLabelsFitTheWidth();
+    void threeDWithoutOpenGLFallsBackWithNotice();
+    void grabShowsBothSeries();
+};
+
+void TestChartControl::startsHiddenWithTitleAndIn2D()
+{
+    ChartControl chart;
+    QVERIFY(!chart.isChartVisible());
+    QCOMPARE(chart.chartType(), ChartControl::ChartType2D);
+    QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
+    QCOMPARE(chart.title(), QStringLiteral("Traffic-Auswertung"));
+    QCOMPARE(chart.chart2D()->title(), QStringLiteral("Traffic-Auswertung"));
+    QVERIFY(chart.notice().isEmpty());
+    QCOMPARE(ChartControl::columnLabel(1), QStringLiteral("Traffic"));
+    QCOMPARE(ChartControl::columnLabel(2), QStringLiteral("Limit"));
+
+    QWidget window;
+    auto* child = new ChartControl(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!child->isVisible());
+    child->setChartVisible(true);
+    QVERIFY(child->isVisible());
+    QVERIFY(child->isChartVisible());
+}
+
+void TestChartControl::fillingIsDrawnAsSteps()
+{
+    ChartControl chart;
+    chart.resize(800, 450);
+    fill(chart, kHalfYear, QStringLiteral("1500"));
+
+    QVERIFY(chart.isChartVisible());
+    QVERIFY(chart.legendVisible());
+    QCOMPARE(chart.rowCount(), 6);
+    QCOMPARE(chart.columnCount(), 2);
+    QCOMPARE(chart.rowLabel(1), QStringLiteral("  juli 2026"));
+    QCOMPARE(chart.value(2, 1), 655.4);
+    QCOMPARE(chart.value(6, 2), 1500.0);
+
+    // Redrawn without being asked.
+    QTRY_COMPARE(drawnValues(chart, 1), gridValues(chart, 1));
+    QCOMPARE(drawnValues(chart, 2), QList<double>(6, 1500.0));
+    const QList<QAbstractSeries*> series = chart.chart2D()->series();
+    QCOMPARE(series.size(), 2);
+    QCOMPARE(series[0]->name(), QStringLiteral("Traffic"));
+    QCOMPARE(series[1]->name(), QStringLiteral("Limit"));
+    QVERIFY(chart.chart2D()->legend()->isVisible());
+
+    const QMap<int, QString> labels = drawnLabels(chart);
+    QCOMPARE(labels.size(), 6);
+    for (int r = 1; r <= 6; ++r)
+        QCOMPARE(labels.value(r), chart.rowLabel(r).trimmed());
+    auto* values = qobject_cast<QValueAxis*>(chart.chart2D()->axes(Qt::Vertical).first());
+    QCOMPARE(values->min(), 0.0);
+    QVERIFY(values->max() >= 1500.0);
+
+    chart.setShowLegend(false);
+    QVERIFY(!chart.chart2D()->legend()->isVisible());
+}
+
+void TestChartControl::laterFillingReplacesAllRows()
+{
+    ChartControl chart;
+    chart.resize(800, 450);
+    fill(chart, kHalfYear, QStringLiteral("1500"));
+    chart.refresh();
+    const QList<Month> quarter{{QStringLiteral("oktober 2027"), QStringLiteral("10")},
+                               {QStringLiteral("november 2027"), QStringLiteral("20")},
+                               {QStringLiteral("dezember 2027"), QStringLiteral("30")}};
+    fill(chart, quarter, QStringLiteral("50"));
+
+    QCOMPARE(chart.rowCount(), 3);
+    QCOMPARE(chart.rowLabel(4), QString());
+    QTRY_COMPARE(drawnValues(chart, 1), (QList<double>{10, 20, 30}));
+    QCOMPARE(drawnValues(chart, 2), (QList<double>{50, 50, 50}));
+    QCOMPARE(drawnLabels(chart).values(), (QStringList{"oktober 2027", "november 2027", "dezember 2027"}));
+    QCOMPARE(monthAxis(chart)->max(), 3.0);
+    auto* values = qobject_cast<QValueAxis*>(chart.chart2D()->axes(Qt::Vertical).first());
+    QVERIFY2(values->max() < 1500, "the value axis still spans the earlier filling");
+}
+
+void TestChartControl::growingKeepsRowsAndAddsEmptyOnes()
+{
+    ChartControl chart;
+    fill(chart, kHalfYear.mid(0, 2), QStringLiteral("1500"));
+    chart.setRowCount(1);
+    chart.setRowCount(3);
+    chart.setColumnCount(3);
+
+    QCOMPARE(chart.rowLabel(1), kHalfYear[0].label);
+    QCOMPARE(chart.value(1, 1), 702.0);
+    for (int r = 2; r <= 3; ++r) {
+        QCOMPARE(chart.rowLabel(r), QString());
+        for (int c = 1; c <= 3; ++c)
+            QCOMPARE(chart.value(r, c), 0.0);
+    }
+    chart.refresh();
+    QCOMPARE(chart.chart2D()->series().size(), 3);
+    QCOMPARE(drawnValues(chart, 1), (QList<double>{702, 0, 0}));
+}
+
+void TestChartControl::dataText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("decimal point") << "412.87" << 412.87;
+    QTest::newRow("decimal comma") << "412,87" << 412.87;
+    QTest::newRow("whole number with blanks") << "  1500 " << 1500.0;
+    QTest::newRow("negative comma") << "-3,5" << -3.5;
+    QTest::newRow("exponent") << "1,5E+07" << 1.5e7;
+    QTest::newRow("unit after the number") << "12,5 MB" << 12.5;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("no number") << "abc" << 0.0;
+    QTest::newRow("largest single") << "3,4E+38" << 3.4e38;
+    QTest::newRow("beyond single precision") << "1e300" << 0.0;
+    QTest::newRow("infinite") << "1e999" << 0.0;
+}
+
+void TestChartControl::dataText()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    ChartControl chart;
+    chart.setColumnCount(2);
+    chart.setRowCount(1);
+    chart.setColumn(1);
+    chart.setRow(1);
+    chart.setData(text);
+
+    QCOMPARE(chart.value(1, 1), expected);
+    chart.refresh();
+    QCOMPARE(drawnValues(chart, 1), QList<double>{expected});
+}
+
+void TestChartControl::writesOutsideTheGridAreIgnored()
+{
+    ChartControl chart;
+    fill(chart, kHalfYear.mid(0, 2), QStringLiteral("1500"));
+    const QList<QPair<int, int>> outside{{0, 1}, {3, 1}, {1, 0}, {1, 3}, {-1, -1}};
+    for (const auto& [row, column] : outside) {
+        chart.setRow(row);
+        chart.setColumn(column);
+        chart.setData(QStringLiteral("99"));
+        if (column == 1)
+            chart.setRowLabel(QStringLiteral("falsch"));
+    }
+    chart.refresh();
+    QCOMPARE(drawnValues(chart, 1), (QList<double>{702, 655.4}));
+    QCOMPARE(drawnValues(chart, 2), (QList<double>{1500, 1500}));
+    QCOMPARE(chart.rowLabel(1), kHalfYear[0].label);
+    QCOMPARE(chart.rowLabel(2), kHalfYear[1].label);
+
+    chart.setRowCount(-5);
+    chart.setColumnCount(-1);
+    QCOMPARE(chart.rowCount(), 0);
+    QCOMPARE(chart.columnCount(), 0);
+    chart.refresh();
+    QVERIFY(chart.chart2D()->series().isEmpty());
+}
+
+void TestChartControl::equalAndEmptyLabelsAllShow()
+{
+    ChartControl chart;
+    fill(chart,
+         {{QStringLiteral("januar"), QStringLiteral("1")},
+          {QStringLiteral(" januar "), QStringLiteral("2")},
+          {QString(), QStringLiteral("3")},
+          {QString(), QStringLiteral("4")}},
+         QStringLiteral("5"));
+    chart.resize(800, 400);
+    chart.refresh();
+
+    const QMap<int, QString> labels = drawnLabels(chart);
+    QCOMPARE(labels.keys(), (QList<int>{1, 2, 3, 4}));
+    const QChar invisible(0x200B);
+    QCOMPARE(QString(labels[2]).remove(invisible), QStringLiteral("januar"));
+    QCOMPARE(QString(labels[4]).remove(invisible), QString());
+    QCOMPARE(chart.rowLabel(2), QStringLiteral(" januar "));
+}
+
+void TestChartControl::maximumRowsAreDrawnInOneRedraw()
+{
+    ChartControl chart;
+    chart.resize(900, 500);
+    chart.refresh();
+    const int before = chart.redrawCount();
+    QList<Month> months;
+    for (int r = 1; r <= ChartControl::MaxRows; ++r)
+        months.append({QStringLiteral("monat %1").arg(r), QString::number(r % 1000) + QStringLiteral(",5")});
+    fill(chart, months, QStringLiteral("900"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(chart.redrawCount(), before + 1);
+    const QList<double> traffic = drawnValues(chart, 1);
+    QCOMPARE(traffic.size(), ChartControl::MaxRows);
+    QCOMPARE(traffic, gridValues(chart, 1));
+    QCOMPARE(traffic.last(), 767.5);
+    const QMap<int, QString> labels = drawnLabels(chart);
+    QVERIFY(!labels.isEmpty());
+    QVERIFY2(labels.size() < 200, qPrintable(QString::number(labels.size())));
+    QVERIFY2(labels.contains(ChartControl::MaxRows), "the current month has no label");
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        QCOMPARE(it.value(), chart.rowLabel(it.key()));
+
+    chart.setRowCount(ChartControl::MaxRows + 10);
+    QCOMPARE(chart.rowCount(), ChartControl::MaxRows);
+}
+
+void TestChartControl::monthLabelsFitTheWidth_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<bool>("everyMonth");
+    QTest::newRow("few months, wide") << 3 << 1200 << 0 << true;
+    QTest::newRow("two years") << 24 << 900 << -90 << true;
+    QTest::newRow("many years") << 600 << 640 << -90 << false;
+}
+
+void TestChartControl::monthLabelsFitTheWidth()
+{
+    QFETCH(int, rows);
+    QFETCH(int, width);
+    QFETCH(int, angle);
+    QFETCH(bool, everyMonth);
+    QList<Month> months;
+    for (int r = 1; r <= rows; ++r)
+        months.append({QStringLiteral("dezember %1").arg(2000 + r), QStringLiteral("1")});
+    ChartControl chart;
+    chart.resize(width, 400);
+    fill(chart, months, QStringLiteral("2"));
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.refresh();
+    QCoreApplication::processEvents();
+
+    QCategoryAxis* axis = monthAxis(chart);
+    QCOMPARE(axis->labelsAngle(), angle);
+    QCOMPARE(axis->categoriesLabels().size() == rows, everyMonth);
+    // Every label the axis got is drawn whole, not cut to "..." or hidden.
+    QStringList drawn;
+    for (QGraphicsItem* item : chart.chart2D()->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            drawn.append(text->toPlainText());
+    }
+    for (const QString& label : axis->categoriesLabels())
+        QVERIFY2(drawn.contains(label), qPrintable(label));
+}
+
+void TestChartControl::threeDWithoutOpenGLFallsBackWithNotice()
+{
+    QVERIFY(!ChartControl::openGLAvailable());
+    ChartControl chart;
+    fill(chart, kHalfYear, QStringLiteral("1500"));
+    chart.setChartType(ChartControl::ChartType3D);
+
+    QCOMPARE(chart.chartType(), ChartControl::ChartType3D);
+    QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
+    QVERIFY(chart.graph3D() == nullptr);
+    QCOMPARE(chart.notice(), QStringLiteral("3D-Darstellung ist auf diesem System nicht verfügbar; die Werte werden "
+                                            "zweidimensional gezeigt."));
+    auto* noticeLabel = chart.findChild<QLabel*>(QStringLiteral("no3DNoticeLabel"));
+    QVERIFY(noticeLabel && noticeLabel->isVisible());
+    QTRY_COMPARE(drawnValues(chart, 1), gridValues(chart, 1));
+    QVERIFY(!chart.grab().isNull());
+
+    chart.setChartType(ChartControl::ChartType3D);
+    QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
+    chart.setChartType(ChartControl::ChartType2D);
+    QVERIFY(chart.notice().isEmpty());
+    QVERIFY(!noticeLabel->isVisible());
+}
+
+void TestChartControl::grabShowsBothSeries()
+{
+    ChartControl chart;
+    chart.resize(700, 450);
+    fill(chart, kHalfYear, QStringLiteral("1500"));
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.refresh();
+
+    const QImage image = chart.grab().toImage();
+    QCOMPARE(image.size(), chart.size() * chart.devicePixelRatio());
+    // The limit's line and the traffic's outline in their own colours.
+    QVERIFY(pixelsNear(image, QColor(0xd0, 0x30, 0x30)) > 100);
+    QVERIFY(pixelsNear(image, QColor(0x2f, 0x6f, 0xc9).darker(130)) > 100);
+}
+
+QTEST_MAIN(TestChartControl)
+#include "tst_chartcontrol.moc"
