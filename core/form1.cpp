@@ -1,0 +1,544 @@
+#include "core/form1.h"
+
+#include "components/chartcontrol.h"
+#include "components/inetctrl.h"
+#include "net/connectionprobe.h"
+#include "system/appsettings.h"
+#include "system/paths.h"
+#include "tray/trayicon.h"
+#include "util/twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("Pegelwart");
+// Client area of the window as designed, in twips; the status bar takes the bottom 255.
+constexpr double DesignWidth = 8370;
+constexpr double DesignHeight = 6030;
+
+void setBold(QWidget* widget, bool bold)
+{
+    // Set explicitly either way: children of the bold frames would inherit bold otherwise.
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+int optionIndex(OptionBox box)
+{
+    return int(box);
+}
+
+QString forDisplay(QString text)
+{
+    // Messages break their lines with carriage returns; a message box wants line feeds.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+Form1::Form1(QStringList arguments, ConnectionProbe& probe, QString iniPath, QWidget* parent)
+    : QMainWindow(parent)
+    , m_arguments(std::move(arguments))
+    , m_probe(probe)
+    , m_iniPath(std::move(iniPath))
+    , m_inet(std::make_unique<InetCtrl>())
+    , m_random(std::make_unique<SystemStoredTextRandom>())
+    , m_core(*this, *m_inet, probe, *m_random)
+    , m_panel(m_core)
+    , m_hook([this] { m_core.ShowMainWindow(); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_dpi = screen->logicalDotsPerInch();
+    }
+    QIcon icon;
+    for (const char* size : {"-16", "-32", "-64", ""}) {
+        icon.addFile(QStringLiteral(":/pegelwart%1.png").arg(QLatin1String(size)));
+    }
+    setWindowIcon(icon);
+    createControls();
+    m_layoutForm = std::make_unique<FormLayoutTwips>(this, m_dpi);
+    m_placementForm = std::make_unique<FormPlacementTwips>(this, m_dpi);
+    m_tray = new TrayIcon(m_hook, this);
+    m_ticker.setInterval(500);
+    connect(&m_ticker, &QTimer::timeout, &m_core, &Module1::Ticker_Timer);
+}
+
+Form1::~Form1()
+{
+    // The widgets outlive the members they report to; closing them must not reach those any more.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
+    m_ticker.stop();
+}
+
+int Form1::px(double twips) const
+{
+    return qRound(Twips::toPixels(twips, m_dpi));
+}
+
+void Form1::setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const
+{
+    widget->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+void Form1::createControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(central);
+
+    m_frame1 = new QGroupBox(QStringLiteral("Monatlicher Traffic in MB"), central);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    setBold(m_frame1, true);
+    setTwipsGeometry(m_frame1, 60, 60, 4755, 5895);
+
+    m_layer = new QWidget(m_frame1);
+    m_layer->setObjectName(QStringLiteral("Layer"));
+    setBold(m_layer, false);
+    setTwipsGeometry(m_layer, 120, 300, 4515, 5415);
+
+    m_label1 = new QLabel(QStringLiteral("Es liegen noch noch keine Daten zur Auswertung vor ..."), m_layer);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setStyleSheet(QStringLiteral("color: #d00000;"));
+    m_label1->setAlignment(Qt::AlignCenter);
+    setTwipsGeometry(m_label1, 2640, 600, 3975, 195);
+    m_label1->resize(qMax(m_label1->width(), m_label1->sizeHint().width()),
+                     qMax(m_label1->height(), m_label1->sizeHint().height()));
+
+    m_chart = new ChartControl(m_layer);
+    m_chart->setObjectName(QStringLiteral("MyChart"));
+    m_chart->setChartVisible(false);
+
+    createSettingsFrame();
+    createControlFrame();
+
+    m_status = new QLabel(QStringLiteral(" "), this);
+    m_status->setObjectName(QStringLiteral("StatusDisplay"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    resize(px(DesignWidth), px(DesignHeight) + statusBar()->sizeHint().height());
+    setMinimumSize(size());
+}
+
+void Form1::createSettingsFrame()
+{
+    m_frame2 = new QGroupBox(QStringLiteral("Einstellungen"), centralWidget());
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    setBold(m_frame2, true);
+    setTwipsGeometry(m_frame2, 4920, 60, 3375, 3735);
+
+    // Caption box index, its caption, and the input box it names, top to bottom.
+    struct Field
+    {
+        int captionIndex;
+        const char* caption;
+        int inputIndex;
+    };
+    const Field fields[] = {{9, "Domain-Name", 0}, {6, "Login", 2}, {7, "Passwort", 3}, {8, "Limit in MB", 1}};
+    int top = 360;
+    for (const Field& field : fields) {
+        auto* caption = new QLabel(QString::fromUtf8(field.caption), m_frame2);
+        caption->setObjectName(QStringLiteral("PropTB%1").arg(field.captionIndex));
+        setBold(caption, false);
+        caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        caption->setAutoFillBackground(true);
+        caption->setBackgroundRole(QPalette::Button);
+        caption->setIndent(4);
+        setTwipsGeometry(caption, 180, top, 1515, 315);
+
+        auto* input = new QLineEdit(m_frame2);
+        input->setObjectName(QStringLiteral("PropTB%1").arg(field.inputIndex));
+        setBold(input, false);
+        input->setAccessibleName(QString::fromUtf8(field.caption));
+        caption->setBuddy(input);
+        setTwipsGeometry(input, 1680, top, 1515, 315);
+        m_propTB[field.inputIndex] = input;
+        const int index = field.inputIndex;
+        connect(input, &QLineEdit::editingFinished, this, [this, index] { validateField(index); });
+        top += 360;
+    }
+    m_propTB[3]->setEchoMode(QLineEdit::Password);
+
+    createOptionBox(OptionBox::UsingLAN, QStringLiteral("Benutze &LAN"), 180, 1800, 2175);
+    createOptionBox(OptionBox::Proxy, QStringLiteral("Benutze Prox&y"), 180, 2160, 1995);
+    createOptionBox(OptionBox::AutoStart, QStringLiteral("Auto&start"), 180, 2520, 1365);
+    createOptionBox(OptionBox::AutoUnload, QStringLiteral("Autosto&p"), 180, 2880, 1725);
+    createOptionBox(OptionBox::Do3DChart, QStringLiteral("3D-Darstelllung"), 180, 3240, 2295);
+    // Grayed is how the box is made, not a change: no handler runs for it.
+    const QSignalBlocker quiet(optionBox(OptionBox::UsingLAN));
+    optionBox(OptionBox::UsingLAN)->setCheckState(Qt::PartiallyChecked);
+}
+
+QCheckBox* Form1::createOptionBox(OptionBox box, const QString& caption, int left, int top, int width)
+{
+    auto* check = new QCheckBox(caption, m_frame2);
+    static const char* const names[] = {"UsingLANChk", "ProxyChk", "AutoStartChk", "AutoUnloadChk", "Do3DChartChk"};
+    check->setObjectName(QString::fromLatin1(names[optionIndex(box)]));
+    setBold(check, false);
+    setTwipsGeometry(check, left, top, width, 375);
+    m_options[optionIndex(box)] = check;
+    // State changes, not clicks: a change made by the program runs the same rules as a click.
+    connect(check, &QCheckBox::stateChanged, this, [this, box] { m_panel.OptionChanged(box); });
+    return check;
+}
+
+void Form1::createControlFrame()
+{
+    m_frame3 = new QGroupBox(QStringLiteral("Steuerung"), centralWidget());
+    m_frame3->setObjectName(QStringLiteral("Frame3"));
+    setBold(m_frame3, true);
+    setTwipsGeometry(m_frame3, 4920, 3900, 3375, 2055);
+
+    m_checkButton = createButton(0, QStringLiteral("&Prüfen"), 180, 360, 1305, true);
+    createButton(1, QStringLiteral("&Ausblenden"), 1560, 360, 1635, true);
+    createButton(20, QStringLiteral("&Info"), 180, 840, 915, false);
+    createButton(21, QStringLiteral("&Hilfe"), 1140, 840, 1035, false);
+    createButton(22, QStringLiteral("&Ende"), 2220, 840, 975, false);
+
+    m_image1 = new QLabel(m_frame3);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setToolTip(
+        QStringLiteral("Klicken Sie hier, um noch mehr interessante Korvex-Programme kennenzulernen ..."));
+    m_image1->setCursor(Qt::PointingHandCursor);
+    setTwipsGeometry(m_image1, 180, 1380, 3015, 495);
+
+    m_image2 = new QLabel(m_frame3);
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    m_image2->setToolTip(QStringLiteral(
+        "Klicken Sie hier, um noch mehr interessante Programme des Seitenblick-Magazins kennenzulernen ..."));
+    m_image2->setCursor(Qt::PointingHandCursor);
+    setTwipsGeometry(m_image2, 840, 1560, 885, 510);
+    m_image2->hide();
+
+    // Keyboard order as designed: the account fields, the options, then the buttons.
+    QWidget* order[] = {m_propTB[0],
+                        m_propTB[2],
+                        m_propTB[3],
+                        m_propTB[1],
+                        optionBox(OptionBox::UsingLAN),
+                        optionBox(OptionBox::Proxy),
+                        optionBox(OptionBox::AutoStart),
+                        optionBox(OptionBox::AutoUnload),
+                        optionBox(OptionBox::Do3DChart),
+                        m_checkButton,
+                        findChild<QPushButton*>(QStringLiteral("Btn1")),
+                        findChild<QPushButton*>(QStringLiteral("Btn20")),
+                        findChild<QPushButton*>(QStringLiteral("Btn21")),
+                        findChild<QPushButton*>(QStringLiteral("Btn22"))};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+QPushButton* Form1::createButton(int index, const QString& caption, int left, int top, int width, bool bold)
+{
+    auto* button = new QPushButton(caption, m_frame3);
+    button->setObjectName(QStringLiteral("Btn%1").arg(index));
+    setBold(button, bold);
+    button->setAutoDefault(false);
+    setTwipsGeometry(button, left, top, width, 375);
+    connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+    return button;
+}
+
+QCheckBox* Form1::optionBox(OptionBox box) const
+{
+    return m_options[optionIndex(box)];
+}
+
+bool Form1::Form_Load()
+{
+    setWindowTitle(ProgramName);
+    // Which banner shows, and its pictures, come with the help and web links.
+    CenterNoDataLabel();
+    m_chart->setGeometry(0, 0, m_layer->width(), m_layer->height());
+    m_resize.ArrangeControls(*m_layoutForm, -1);
+    ZKSAMMLUNG::RestoreWindowPlacement(*m_placementForm);
+
+    m_core.ConnectionApiLevel = m_probe.DetectConnectionApi();
+    if (m_core.ConnectionApiLevel == 0) {
+        messageBox(QStringLiteral("Ihr System ist nicht aktuell genug:\r\rSie müssen zumindest den Internet "
+                                  "Explorer V4.0 installiert haben!"),
+                   Icon::Error, Buttons::Ok, Answer::Ok, QString());
+        return false;
+    }
+    m_core.IniFilePath = m_iniPath.isEmpty() ? ZKSAMMLUNG2DIVFU::GetIniPath() : m_iniPath;
+    m_panel.LoadAccountFields();
+    setCheckButtonEnabled(m_core.AccountDataComplete());
+    // The autostart box is set from the session's autostart entry once that unit is in place.
+    m_panel.LoadOptions();
+    // After the load a click only ever ticks or clears the LAN box; grayed is the start state alone.
+    if (optionState(OptionBox::UsingLAN) != 2) {
+        optionBox(OptionBox::UsingLAN)->setTristate(false);
+    }
+    m_core.AutoCheckMode = m_arguments.join(QLatin1Char(' ')).trimmed().toUpper() == QStringLiteral("/AUTOSTART") &&
+                           m_core.AccountDataComplete();
+    m_hook.HookWindow([](int, quintptr, qintptr) -> qintptr { return 0; });
+    m_tray->AddTrayIcon(0, windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
+    if (m_core.AutoCheckMode) {
+        hide();
+    }
+    m_core.FormLoaded = true;
+    m_ticker.start();
+    return true;
+}
+
+void Form1::Btn_Click(int index)
+{
+    switch (index) {
+    case 0:
+        m_core.StartTrafficRequest();
+        break;
+    case 1:
+        storePendingEdit();
+        hideToTray();
+        break;
+    case 20: // the About dialog arrives with its own unit
+    case 21: // the help arrives with its own unit
+        break;
+    case 22:
+        Unload(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void Form1::hideToTray()
+{
+    // Without a notification area a hidden window could never come back.
+    if (TrayIcon::trayAvailable()) {
+        hide();
+    } else {
+        showMinimized();
+    }
+}
+
+bool Form1::Unload(int mode)
+{
+    if (m_unloaded) {
+        return true;
+    }
+    if (Form_QueryUnload(mode)) {
+        return false;
+    }
+    Form_Unload();
+    return true;
+}
+
+bool Form1::Form_QueryUnload(int mode)
+{
+    storePendingEdit();
+    bool cancel = false;
+    if (mode == 0) {
+        cancel = true;
+        hideToTray();
+    } else if (m_core.TransferRunning()) {
+        cancel = messageBox(QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt abbrechen?"),
+                            Icon::Question, Buttons::YesNo, Answer::No, QString()) == Answer::No;
+    }
+    if (!ZKSAMMLUNG::SaveWindowPlacement(*m_placementForm)) {
+        m_core.ReportWriteFailure(ZKSAMMLUNG::AppSettingsFile());
+    }
+    return cancel;
+}
+
+void Form1::Form_Unload()
+{
+    m_core.setUnloading();
+    m_tray->RemoveTrayIcon(0);
+    m_hook.UnhookWindow();
+    m_core.CancelTransfer();
+    m_ticker.stop();
+    m_unloaded = true;
+    hide();
+    emit unloaded();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (m_unloaded || Unload(0)) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void Form1::Form_Resize()
+{
+    if (isMinimized() || !m_layoutForm) {
+        return;
+    }
+    m_resize.ArrangeControls(*m_layoutForm, 0);
+    CenterNoDataLabel();
+}
+
+void Form1::CenterNoDataLabel()
+{
+    m_label1->move((m_layer->width() - m_label1->width()) / 2, (m_layer->height() - m_label1->height()) / 2);
+}
+
+void Form1::storePendingEdit()
+{
+    // An edit whose box still has the focus has not been stored yet; closing must not lose it.
+    for (int i = 0; i < SettingsPanel::AccountFieldCount; ++i) {
+        if (m_propTB[i]->hasFocus()) {
+            validateField(i);
+        }
+    }
+}
+
+void Form1::validateField(int index)
+{
+    // A message about the field moves the focus, which would report the same field once more.
+    if (m_validating) {
+        return;
+    }
+    m_validating = true;
+    m_panel.PropTB_Validate(index);
+    m_validating = false;
+}
+
+void Form1::setStatusText(const QString& text)
+{
+    m_status->setText(text);
+    emit statusTextChanged(text);
+}
+
+QString Form1::accountText(int index) const
+{
+    return m_propTB[index]->text();
+}
+
+void Form1::setAccountText(int index, const QString& text)
+{
+    m_propTB[index]->setText(text);
+}
+
+void Form1::setCheckButtonEnabled(bool enabled)
+{
+    m_checkButton->setEnabled(enabled);
+}
+
+int Form1::optionState(OptionBox box) const
+{
+    switch (optionBox(box)->checkState()) {
+    case Qt::Unchecked:
+        return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    }
+    return 0;
+}
+
+void Form1::setOptionState(OptionBox box, int state)
+{
+    QCheckBox* check = optionBox(box);
+    if (state == 2) {
+        check->setTristate(true);
+    }
+    check->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void Form1::setOptionEnabled(OptionBox box, bool enabled)
+{
+    optionBox(box)->setEnabled(enabled);
+}
+
+IChart& Form1::chart()
+{
+    return *m_chart;
+}
+
+MainView::Answer Form1::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
+                                   const QString& detail)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
+                                              QMessageBox::Question};
+    QMessageBox box(icons[int(icon)], ProgramName, forDisplay(text), QMessageBox::NoButton,
+                    isVisible() ? this : nullptr);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    if (!detail.isEmpty()) {
+        box.setDetailedText(forDisplay(detail));
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Ok;
+    }
+}
+
+bool Form1::inputBox(const QString& title, const QString& prompt, const QString& preset, QString& answer)
+{
+    QInputDialog dialog(isVisible() ? this : nullptr);
+    dialog.setObjectName(QStringLiteral("InputBox"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(preset);
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        label->setWordWrap(true);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    answer = dialog.textValue();
+    return true;
+}
+
+void Form1::showWindow()
+{
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void Form1::unloadWindow()
+{
+    Unload(1);
+}
+
+void Form1::processEvents()
+{
+    QCoreApplication::processEvents();
+}

@@ -1,1 +1,17 @@
 #pragma once
+
+#include <QString>
+
+/// The reading of an answer to the proxy dialog ("name:port").
+struct ProxyAnswer
+{
+    enum class Kind { Empty, Accepted, Refused };
+    Kind kind = Kind::Empty;
+    QString name;
+    int port = 0;
+};
+
+/// Reads an answer of the proxy dialog: blanks around it are removed; an empty answer leaves
+/// everything as it was; "name:port" splits at the first ":" and is accepted for ports 2 to 32767
+/// (the port is the leading number of the rest, its fraction cut off).
+ProxyAnswer ParseProxyAnswer(const QString& answer);

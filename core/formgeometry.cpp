@@ -1,0 +1,163 @@
+#include "core/formgeometry.h"
+
+#include "util/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+const char* const TagProperty = "pegelwartTag";
+}
+
+WidgetTwips::WidgetTwips(QWidget* widget, double dpi)
+    : m_widget(widget)
+    , m_dpi(dpi)
+{}
+
+float WidgetTwips::toTwips(int pixels) const
+{
+    return float(Twips::fromPixels(pixels, m_dpi));
+}
+
+int WidgetTwips::toPixels(float twips) const
+{
+    return int(std::lround(Twips::toPixels(twips, m_dpi)));
+}
+
+float WidgetTwips::Left() const
+{
+    return toTwips(m_widget->x());
+}
+float WidgetTwips::Top() const
+{
+    return toTwips(m_widget->y());
+}
+float WidgetTwips::Width() const
+{
+    return toTwips(m_widget->width());
+}
+float WidgetTwips::Height() const
+{
+    return toTwips(m_widget->height());
+}
+void WidgetTwips::setLeft(float value)
+{
+    m_widget->move(toPixels(value), m_widget->y());
+}
+void WidgetTwips::setTop(float value)
+{
+    m_widget->move(m_widget->x(), toPixels(value));
+}
+void WidgetTwips::setWidth(float value)
+{
+    m_widget->resize(toPixels(value), m_widget->height());
+}
+void WidgetTwips::setHeight(float value)
+{
+    m_widget->resize(m_widget->width(), toPixels(value));
+}
+
+QString WidgetTwips::Tag() const
+{
+    return m_widget->property(TagProperty).toString();
+}
+
+void WidgetTwips::setTag(const QString& text)
+{
+    m_widget->setProperty(TagProperty, text);
+}
+
+FormLayoutTwips::FormLayoutTwips(QWidget* window, double dpi)
+    : m_windowWidget(window)
+    , m_dpi(dpi)
+    , m_window(window, dpi)
+{}
+
+LayoutElement* FormLayoutTwips::element(const QString& name)
+{
+    auto known = m_elements.find(name);
+    if (known != m_elements.end()) {
+        return known->second.get();
+    }
+    auto* widget = m_windowWidget->findChild<QWidget*>(name);
+    if (!widget) {
+        return nullptr;
+    }
+    return m_elements.emplace(name, std::make_unique<WidgetTwips>(widget, m_dpi)).first->second.get();
+}
+
+FormPlacementTwips::FormPlacementTwips(QWidget* window, double dpi)
+    : m_window(window)
+    , m_dpi(dpi)
+{}
+
+float FormPlacementTwips::toTwips(int pixels) const
+{
+    return float(Twips::fromPixels(pixels, m_dpi));
+}
+
+int FormPlacementTwips::toPixels(float twips) const
+{
+    return int(std::lround(Twips::toPixels(twips, m_dpi)));
+}
+
+QPoint FormPlacementTwips::screenOrigin() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().topLeft() : QPoint();
+}
+
+float FormPlacementTwips::Top() const
+{
+    return toTwips(m_window->frameGeometry().top() - screenOrigin().y());
+}
+float FormPlacementTwips::Left() const
+{
+    return toTwips(m_window->frameGeometry().left() - screenOrigin().x());
+}
+float FormPlacementTwips::Width() const
+{
+    return toTwips(m_window->frameGeometry().width());
+}
+float FormPlacementTwips::Height() const
+{
+    return toTwips(m_window->frameGeometry().height());
+}
+
+void FormPlacementTwips::setTop(float value)
+{
+    m_window->move(m_window->pos().x(), toPixels(value) + screenOrigin().y());
+}
+
+void FormPlacementTwips::setLeft(float value)
+{
+    m_window->move(toPixels(value) + screenOrigin().x(), m_window->pos().y());
+}
+
+void FormPlacementTwips::setWidth(float value)
+{
+    // Width counts the window frame, as the stored placement does; resize() takes the inner size.
+    const int frame = m_window->frameGeometry().width() - m_window->width();
+    m_window->resize(toPixels(value) - frame, m_window->height());
+}
+
+void FormPlacementTwips::setHeight(float value)
+{
+    const int frame = m_window->frameGeometry().height() - m_window->height();
+    m_window->resize(m_window->width(), toPixels(value) - frame);
+}
+
+void FormPlacementTwips::repaint()
+{
+    m_window->update();
+}
+
+QSizeF FormPlacementTwips::screenSizeTwips() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize();
+    return {Twips::fromPixels(size.width(), m_dpi), Twips::fromPixels(size.height(), m_dpi)};
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "layout/modresizeapp.h"
+#include "system/placement.h"
+
+#include <QPoint>
+#include <QString>
+#include <map>
+#include <memory>
+
+class QWidget;
+
+/// A widget's geometry in twips at a given DPI: the window placement's and the resize layout's
+/// view of the main window and its panels.
+class WidgetTwips : public LayoutElement
+{
+public:
+    WidgetTwips(QWidget* widget, double dpi);
+
+    float Left() const override;
+    float Top() const override;
+    float Width() const override;
+    float Height() const override;
+    void setLeft(float value) override;
+    void setTop(float value) override;
+    void setWidth(float value) override;
+    void setHeight(float value) override;
+    QString Tag() const override;
+    void setTag(const QString& text) override;
+
+protected:
+    float toTwips(int pixels) const;
+    int toPixels(float twips) const;
+    QWidget* m_widget;
+    double m_dpi;
+};
+
+/// The main window for the resize layout: its client area and the named panels inside it.
+class FormLayoutTwips : public LayoutForm
+{
+public:
+    FormLayoutTwips(QWidget* window, double dpi);
+
+    LayoutElement* element(const QString& name) override;
+    float Left() const override { return m_window.Left(); }
+    float Top() const override { return m_window.Top(); }
+    float Width() const override { return m_window.Width(); }
+    float Height() const override { return m_window.Height(); }
+    void setLeft(float value) override { m_window.setLeft(value); }
+    void setTop(float value) override { m_window.setTop(value); }
+    void setWidth(float value) override { m_window.setWidth(value); }
+    void setHeight(float value) override { m_window.setHeight(value); }
+    QString Tag() const override { return m_window.Tag(); }
+    void setTag(const QString& text) override { m_window.setTag(text); }
+
+private:
+    QWidget* m_windowWidget;
+    double m_dpi;
+    WidgetTwips m_window;
+    std::map<QString, std::unique_ptr<WidgetTwips>> m_elements;
+};
+
+/// The main window for the window placement: the outer frame on the primary screen, in twips.
+class FormPlacementTwips : public ZKSAMMLUNG::PlacementForm
+{
+public:
+    FormPlacementTwips(QWidget* window, double dpi);
+
+    float Top() const override;
+    float Left() const override;
+    float Width() const override;
+    float Height() const override;
+    void setTop(float value) override;
+    void setLeft(float value) override;
+    void setWidth(float value) override;
+    void setHeight(float value) override;
+    void repaint() override;
+    QSizeF screenSizeTwips() const override;
+
+private:
+    QPoint screenOrigin() const;
+    float toTwips(int pixels) const;
+    int toPixels(float twips) const;
+    QWidget* m_window;
+    double m_dpi;
+};

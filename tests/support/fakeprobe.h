@@ -1,0 +1,26 @@
+#pragma once
+
+#include "net/connectionprobe.h"
+
+namespace TestSupport {
+
+/// A connection probe whose answers the test sets.
+class FakeProbe : public ConnectionProbe
+{
+public:
+    int level = 5;
+    QString name = QStringLiteral("Testnetz");
+    int asked = 0;
+
+    int DetectConnectionApi() override { return level; }
+    QString GetConnectionName(bool lanAllowed) override
+    {
+        ++asked;
+        if (!lanAllowed && name.startsWith(QStringLiteral("LAN-"), Qt::CaseInsensitive)) {
+            return {};
+        }
+        return name;
+    }
+};
+
+} // namespace TestSupport

@@ -1,0 +1,431 @@
+#include "components/chartcontrol.h"
+#include "core/form1.h"
+#include "fakeprobe.h"
+#include "modalanswer.h"
+#include "system/appsettings.h"
+#include "system/inifile.h"
+#include "system/storedtext.h"
+#include "util/twips.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The settings panel on the real window: what each option stores, the LAN/proxy dependency,
+// the proxy dialog, the account fields in the INI file, the window placement and the resize layout.
+class TestSettingsPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadAppliesStoredOptions_data();
+    void loadAppliesStoredOptions();
+    void lanBoxGovernsProxyBox();
+    void proxyDialog_data();
+    void proxyDialog();
+    void chartKindFollowsBox();
+    void autostopIsStored();
+    void accountFieldStoredWhenLeft();
+    void pendingEditStoredOnClose();
+    void characterWithoutByteIsRefused();
+    void failedIniWriteIsReported();
+    void placementRestored_data();
+    void placementRestored();
+    void resizeMovesPanels();
+
+private:
+    std::unique_ptr<Form1> loadForm();
+    QString stored(const char* key) { return ZKSAMMLUNG::GetAppSetting(QLatin1String(key), QStringLiteral("absent")); }
+    QString storedField(int index);
+    QCheckBox* box(Form1& form, const char* name) { return form.findChild<QCheckBox*>(QLatin1String(name)); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ini;
+    FakeProbe m_probe;
+};
+
+void TestSettingsPanel::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ini = m_dir->filePath(QStringLiteral("Pegelwart.INI"));
+    QSettings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart")).clear();
+}
+
+void TestSettingsPanel::cleanup()
+{
+    cancelPendingAnswers();
+    m_dir.reset();
+}
+
+std::unique_ptr<Form1> TestSettingsPanel::loadForm()
+{
+    auto form = std::make_unique<Form1>(QStringList(), m_probe, m_ini);
+    if (!form->Form_Load()) {
+        return nullptr;
+    }
+    form->show();
+    return form;
+}
+
+QString TestSettingsPanel::storedField(int index)
+{
+    IniStore ini;
+    return ZKSAMMLUNG2DIVFU::DecodeStoredText(
+        ini.ReadIniValue(QStringLiteral("common"), QString::number(index), QString(), m_ini));
+}
+
+void TestSettingsPanel::loadAppliesStoredOptions_data()
+{
+    QTest::addColumn<QVariantMap>("storedBefore");
+    QTest::addColumn<int>("lan");
+    QTest::addColumn<int>("proxy");
+    QTest::addColumn<bool>("proxyEnabled");
+    QTest::addColumn<int>("chartType");
+    QTest::addColumn<int>("autoUnload");
+    QTest::addColumn<QVariantMap>("storedAfter");
+
+    QTest::newRow("nothing stored") << QVariantMap{} << 0 << 0 << false << 7 << 0
+                                    << QVariantMap{{"LAN", "0"},
+                                                   {"UseProxy", "absent"},
+                                                   {"AutoUnload", "absent"},
+                                                   {"3D", "absent"}};
+    QTest::newRow("proxy without LAN") << QVariantMap{{"LAN", "0"}, {"UseProxy", "1"}} << 0 << 0 << false << 7 << 0
+                                       << QVariantMap{{"LAN", "0"}, {"UseProxy", "1"}};
+    QTest::newRow("proxy with LAN") << QVariantMap{{"LAN", "1"}, {"UseProxy", "1"}} << 1 << 1 << true << 7 << 0
+                                    << QVariantMap{{"LAN", "1"}, {"UseProxy", "1"}};
+    QTest::newRow("3D and autostop") << QVariantMap{{"3D", "1"}, {"AutoUnload", "1"}} << 0 << 0 << false << 6 << 1
+                                     << QVariantMap{{"3D", "1"}, {"AutoUnload", "1"}};
+    QTest::newRow("hand-edited text") << QVariantMap{{"LAN", "ja"}, {"3D", "x"}} << 0 << 0 << false << 7 << 0
+                                      << QVariantMap{{"LAN", "0"}};
+}
+
+void TestSettingsPanel::loadAppliesStoredOptions()
+{
+    QFETCH(QVariantMap, storedBefore);
+    QFETCH(QVariantMap, storedAfter);
+    for (auto it = storedBefore.cbegin(); it != storedBefore.cend(); ++it) {
+        QVERIFY(ZKSAMMLUNG::SaveAppSetting(it.key(), it.value()));
+    }
+    bool dialogOpened = false;
+    onNextModal(
+        [&](QDialog* dialog) {
+            dialogOpened = true;
+            dialog->reject();
+        },
+        nullptr, 500);
+    auto form = loadForm();
+    QVERIFY(form);
+    QTest::qWait(600);
+    QVERIFY2(!dialogOpened, "no dialog may open while the window loads");
+    QTEST(form->optionState(OptionBox::UsingLAN), "lan");
+    QTEST(form->optionState(OptionBox::Proxy), "proxy");
+    QTEST(box(*form, "ProxyChk")->isEnabled(), "proxyEnabled");
+    QTEST(form->chartControl().chartType(), "chartType");
+    QTEST(form->optionState(OptionBox::AutoUnload), "autoUnload");
+    for (auto it = storedAfter.cbegin(); it != storedAfter.cend(); ++it) {
+        QCOMPARE(stored(qPrintable(it.key())), it.value().toString());
+    }
+}
+
+void TestSettingsPanel::lanBoxGovernsProxyBox()
+{
+    auto form = loadForm();
+    QVERIFY(form);
+    QCheckBox* lan = box(*form, "UsingLANChk");
+    QCheckBox* proxy = box(*form, "ProxyChk");
+    QTest::mouseClick(lan, Qt::LeftButton);
+    QCOMPARE(form->optionState(OptionBox::UsingLAN), 1);
+    QVERIFY(proxy->isEnabled());
+    QCOMPARE(stored("LAN"), QStringLiteral("1"));
+
+    answerInputBox(QStringLiteral("cache.example:3128"));
+    QTest::mouseClick(proxy, Qt::LeftButton);
+    QCOMPARE(stored("UseProxy"), QStringLiteral("1"));
+
+    // Clearing LAN clears and disables the proxy box and stores both, without a dialog.
+    bool dialogOpened = false;
+    onNextModal(
+        [&](QDialog* dialog) {
+            dialogOpened = true;
+            dialog->reject();
+        },
+        nullptr, 300);
+    QTest::mouseClick(lan, Qt::LeftButton);
+    QTest::qWait(400);
+    QVERIFY(!dialogOpened);
+    QCOMPARE(form->optionState(OptionBox::Proxy), 0);
+    QVERIFY(!proxy->isEnabled());
+    QCOMPARE(stored("LAN"), QStringLiteral("0"));
+    QCOMPARE(stored("UseProxy"), QStringLiteral("0"));
+}
+
+void TestSettingsPanel::proxyDialog_data()
+{
+    QTest::addColumn<QStringList>("answers"); // input box answers; "?yes"/"?no" answer the retry question
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("accepted") << QStringList{"proxy.example:3128"} << "proxy.example"
+                              << "3128";
+    QTest::newRow("no name") << QStringList{":8081"} << ""
+                             << "8081";
+    QTest::newRow("cancelled") << QStringList{"!cancel"} << "absent"
+                               << "absent";
+    QTest::newRow("empty answer") << QStringList{"   "} << "absent"
+                                  << "absent";
+    QTest::newRow("refused, given up") << QStringList{"proxy:1", "?no"} << "absent"
+                                       << "absent";
+    QTest::newRow("refused, then right") << QStringList{"proxy", "?yes", "p2:32767"} << "p2"
+                                         << "32767";
+}
+
+void TestSettingsPanel::proxyDialog()
+{
+    QFETCH(QStringList, answers);
+    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("LAN"), 1));
+    auto form = loadForm();
+    QVERIFY(form);
+    QList<SeenDialog> seen(answers.size());
+    // Answer each dialog in turn, one after the other.
+    std::function<void(int)> answerFrom = [&](int i) {
+        if (i >= answers.size()) {
+            return;
+        }
+        onNextModal(
+            [&, i](QDialog* dialog) {
+                answerFrom(i + 1);
+                const QString answer = answers[i];
+                if (answer == QLatin1String("?yes") || answer == QLatin1String("?no")) {
+                    pressButton(dialog, answer == QLatin1String("?yes") ? QMessageBox::Yes : QMessageBox::No);
+                } else if (auto* input = qobject_cast<QInputDialog*>(dialog)) {
+                    if (answer == QLatin1String("!cancel")) {
+                        input->reject();
+                    } else {
+                        input->setTextValue(answer);
+                        input->accept();
+                    }
+                }
+            },
+            &seen[i]);
+    };
+    answerFrom(0);
+    QTest::mouseClick(box(*form, "ProxyChk"), Qt::LeftButton);
+    QVERIFY(seen[0].seen);
+    QCOMPARE(seen[0].title, QStringLiteral("Pegelwart: Proxy-Einstellungen"));
+    QVERIFY(seen[0].text.startsWith(QStringLiteral("Hier können Sie die Proxy-Einstellungen vornehmen.")));
+    QCOMPARE(seen[0].preset, QStringLiteral("MeinProxy:8080"));
+    for (int i = 0; i < answers.size(); ++i) {
+        QVERIFY(seen[i].seen);
+        if (answers[i].startsWith(QLatin1Char('?'))) {
+            QCOMPARE(seen[i].text,
+                     QStringLiteral("Ihre Eingabe war leider fehlerhaft. Möchten Sie es nochmal versuchen?"));
+        } else {
+            QCOMPARE(seen[i].preset, QStringLiteral("MeinProxy:8080")); // never the refused answer
+        }
+    }
+    QTEST(stored("ProxyName"), "name");
+    QTEST(stored("ProxyPort"), "port");
+    // Whatever the dialog's outcome, the box stays ticked and stored.
+    QCOMPARE(form->optionState(OptionBox::Proxy), 1);
+    QCOMPARE(stored("UseProxy"), QStringLiteral("1"));
+}
+
+void TestSettingsPanel::chartKindFollowsBox()
+{
+    auto form = loadForm();
+    QVERIFY(form);
+    QCheckBox* do3D = box(*form, "Do3DChartChk");
+    QTest::mouseClick(do3D, Qt::LeftButton);
+    QCOMPARE(form->chartControl().chartType(), 6);
+    QCOMPARE(stored("3D"), QStringLiteral("1"));
+    QTest::mouseClick(do3D, Qt::LeftButton);
+    QCOMPARE(form->chartControl().chartType(), 7);
+    QCOMPARE(stored("3D"), QStringLiteral("0"));
+}
+
+void TestSettingsPanel::autostopIsStored()
+{
+    auto form = loadForm();
+    QVERIFY(form);
+    QTest::mouseClick(box(*form, "AutoUnloadChk"), Qt::LeftButton);
+    QCOMPARE(stored("AutoUnload"), QStringLiteral("1"));
+    QTest::mouseClick(box(*form, "AutoUnloadChk"), Qt::LeftButton);
+    QCOMPARE(stored("AutoUnload"), QStringLiteral("0"));
+}
+
+void TestSettingsPanel::accountFieldStoredWhenLeft()
+{
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* check = form->findChild<QPushButton*>(QStringLiteral("Btn0"));
+    const char* names[] = {"PropTB0", "PropTB2", "PropTB3", "PropTB1"};
+    const QString texts[] = {QStringLiteral("www.beispiel.de"), QStringLiteral("web@1:x"),
+                             QStringLiteral("Pä\\ss€wort"), QStringLiteral("1,5")};
+    for (int i = 0; i < 4; ++i) {
+        auto* edit = form->findChild<QLineEdit*>(QLatin1String(names[i]));
+        edit->setFocus();
+        edit->insert(texts[i]); // as typed; keyClicks knows no umlauts
+        QVERIFY(!QFile::exists(m_ini) || storedField(edit->objectName().mid(6).toInt()).isEmpty());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(storedField(edit->objectName().mid(6).toInt()), texts[i]);
+        // The button follows the fields once the password box has been left.
+        QCOMPARE(check->isEnabled(), i >= 2);
+    }
+    QFile file(m_ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    QVERIFY(!raw.contains("beispiel"));
+    QCOMPARE(file.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+    // Emptying the password disables "&Prüfen" as soon as the box is left; the limit never does.
+    auto* password = form->findChild<QLineEdit*>(QStringLiteral("PropTB3"));
+    password->setFocus();
+    QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(password, Qt::Key_Backspace);
+    QVERIFY(check->isEnabled());
+    QTest::keyClick(password, Qt::Key_Tab);
+    QVERIFY(!check->isEnabled());
+}
+
+void TestSettingsPanel::pendingEditStoredOnClose()
+{
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("PropTB0"));
+    domain->setFocus();
+    QTest::keyClicks(domain, QStringLiteral("neu.example"));
+    form->close(); // the close button only hides; the edit must not be lost all the same
+    QCOMPARE(storedField(0), QStringLiteral("neu.example"));
+}
+
+void TestSettingsPanel::characterWithoutByteIsRefused()
+{
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* login = form->findChild<QLineEdit*>(QStringLiteral("PropTB2"));
+    login->setFocus();
+    QTest::keyClicks(login, QStringLiteral("alt"));
+    QTest::keyClick(login, Qt::Key_Tab);
+    QCOMPARE(storedField(2), QStringLiteral("alt"));
+
+    login->setFocus();
+    login->setText(QStringLiteral("Ωmega"));
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(login, Qt::Key_Tab);
+    QTRY_VERIFY(seen.seen);
+    QVERIFY(seen.text.contains(QStringLiteral("„Login“")));
+    QCOMPARE(storedField(2), QStringLiteral("alt"));
+    QCOMPARE(login->text(), QStringLiteral("Ωmega")); // the run still uses what was typed
+}
+
+void TestSettingsPanel::failedIniWriteIsReported()
+{
+    QFile blocker(m_dir->filePath(QStringLiteral("datei")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_ini = m_dir->filePath(QStringLiteral("datei/Pegelwart.INI")); // its folder is a regular file
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("PropTB0"));
+    domain->setFocus();
+    QTest::keyClicks(domain, QStringLiteral("x.example"));
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(domain, Qt::Key_Tab);
+    QTRY_VERIFY(seen.seen);
+    QVERIFY2(seen.text.contains(m_ini), qPrintable(seen.text));
+    QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
+}
+
+void TestSettingsPanel::placementRestored_data()
+{
+    // In twips on the primary screen; -1 stands for a key that is absent.
+    QTest::addColumn<QList<double>>("topLeftWidthHeight");
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("on screen") << QList<double>{1500, 1200, 9000, 7500} << true;
+    QTest::newRow("nothing stored") << QList<double>{-1, -1, -1, -1} << false;
+    QTest::newRow("negative position") << QList<double>{-32000, -32000, 9000, 7500} << false;
+    QTest::newRow("beyond the right edge") << QList<double>{1500, 1e7, 9000, 7500} << false;
+}
+
+void TestSettingsPanel::placementRestored()
+{
+    QFETCH(QList<double>, topLeftWidthHeight);
+    QFETCH(bool, placed);
+    const char* keys[] = {"_Top", "_Left", "_Width", "_Height"};
+    for (int i = 0; i < 4; ++i) {
+        if (topLeftWidthHeight[i] != -1) {
+            QVERIFY(ZKSAMMLUNG::SaveAppSetting(QLatin1String(keys[i]), topLeftWidthHeight[i]));
+        }
+    }
+    auto form = std::make_unique<Form1>(QStringList(), m_probe, m_ini);
+    QVERIFY(form->Form_Load());
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto px = [dpi](double t) { return qRound(Twips::toPixels(t, dpi)); };
+    const QRect frame = form->frameGeometry();
+    if (placed) {
+        QCOMPARE(frame.top() - screen.top(), px(topLeftWidthHeight[0]));
+        QCOMPARE(frame.left() - screen.left(), px(topLeftWidthHeight[1]));
+        QCOMPARE(frame.width(), px(topLeftWidthHeight[2]));
+        QCOMPARE(frame.height(), px(topLeftWidthHeight[3]));
+    } else {
+        QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 2);
+        QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 2);
+    }
+    // What is stored at the next close reads back as the same place.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QRect before = form->frameGeometry();
+    form->close();
+    auto again = std::make_unique<Form1>(QStringList(), m_probe, m_ini);
+    QVERIFY(again->Form_Load());
+    QCOMPARE(again->frameGeometry(), before);
+}
+
+void TestSettingsPanel::resizeMovesPanels()
+{
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto geometry = [&](const char* name) { return form->findChild<QWidget*>(QLatin1String(name))->geometry(); };
+    const char* names[] = {"Frame1", "Layer", "MyChart", "Frame2", "Frame3"};
+    QList<QRect> before;
+    for (const char* name : names) {
+        before << geometry(name);
+    }
+    const QSize designSize = form->size();
+    form->resize(designSize + QSize(60, 40));
+    QTRY_COMPARE(form->size(), designSize + QSize(60, 40));
+    // Frame1, Layer and the chart grow; Frame2 moves right and grows; Frame3 moves right and down.
+    QCOMPARE(geometry("Frame1"), before[0].adjusted(0, 0, 60, 40));
+    QCOMPARE(geometry("Layer"), before[1].adjusted(0, 0, 60, 40));
+    QCOMPARE(geometry("MyChart"), before[2].adjusted(0, 0, 60, 40));
+    QCOMPARE(geometry("Frame2"), before[3].translated(60, 0).adjusted(0, 0, 0, 40));
+    QCOMPARE(geometry("Frame3"), before[4].translated(60, 40));
+    auto* label = form->findChild<QWidget*>(QStringLiteral("Label1"));
+    QVERIFY(qAbs(label->geometry().center().x() - geometry("Layer").width() / 2) <= 1);
+
+    // Back to the load-time size and no smaller: everything returns to its place.
+    form->resize(designSize - QSize(100, 100));
+    QTRY_COMPARE(form->size(), designSize);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(geometry(names[i]), before[i]);
+    }
+}
+
+QTEST_MAIN(TestSettingsPanel)
+#include "tst_settingspanel.moc"
