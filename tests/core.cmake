@@ -4,3 +4,8 @@ pw_add_test(tst_traydispatch SOURCES tst_traydispatch.cpp LIBS pw_tray pw_net)
 pw_add_test(tst_form1 SOURCES tst_form1.cpp LIBS pw_core_gui)
 pw_add_test(tst_settingspanel SOURCES tst_settingspanel.cpp LIBS pw_core_gui)
 pw_add_test(tst_fetchcycle SOURCES tst_fetchcycle.cpp LIBS pw_core_gui)
+# The tray in a real notification area, and the same program once more on a desktop without one.
+pw_add_test(tst_tray SOURCES tst_tray.cpp LIBS pw_core_gui TRAY ARGS clickOnIconBringsWindowBack)
+pw_add_test(tst_tray_none PROGRAM tst_tray XVFB ARGS withoutTrayTheWindowMinimises)
+# The whole check against a real web server (nginx) started by the test on 127.0.0.1.
+pw_add_test(tst_endtoend SOURCES tst_endtoend.cpp LIBS pw_core_gui LABELS endtoend)

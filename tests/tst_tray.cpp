@@ -1,0 +1,96 @@
+#include "core/form1.h"
+#include "fakeprobe.h"
+#include "tray/trayicon.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The tray icon in a real notification area (an XEmbed tray host under Xvfb), clicked with a real
+// mouse; and the window's way back when there is no notification area at all.
+class TestTray : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void clickOnIconBringsWindowBack();
+    void withoutTrayTheWindowMinimises();
+
+private:
+    std::unique_ptr<Form1> loadForm();
+    static bool xdotool(const QStringList& arguments);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeProbe m_probe;
+};
+
+void TestTray::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QSettings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart")).clear();
+}
+
+std::unique_ptr<Form1> TestTray::loadForm()
+{
+    auto form = std::make_unique<Form1>(QStringList(), m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    if (!form->Form_Load()) {
+        return nullptr;
+    }
+    form->show();
+    return form;
+}
+
+bool TestTray::xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+void TestTray::clickOnIconBringsWindowBack()
+{
+    // One window for both buttons: a second icon would dock where the tray host puts it later.
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
+    QCOMPARE(icon.toolTip(), QStringLiteral(" Pegelwart: Klicken für Dialog ... "));
+
+    for (const char* button : {"1", "3"}) { // xdotool's left and right button
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn1")), Qt::LeftButton);
+        QTRY_VERIFY(!form->isVisible());
+        const QPoint centre = icon.geometry().center();
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                         QStringLiteral("click"), QLatin1String(button)}));
+        QTRY_VERIFY2_WITH_TIMEOUT(form->isVisible(), button, 10000);
+        QVERIFY(!form->isMinimized());
+    }
+}
+
+void TestTray::withoutTrayTheWindowMinimises()
+{
+    if (TrayIcon::trayAvailable()) {
+        QSKIP("runs where no notification area exists");
+    }
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn1")), Qt::LeftButton);
+    // Hidden, it could never come back: it goes to the task bar instead.
+    QTRY_VERIFY(form->isMinimized());
+    QVERIFY(form->isVisible());
+    form->close();
+    QTRY_VERIFY(form->isMinimized());
+    QVERIFY(!form->isUnloaded());
+    // The icon is still added, so it docks once a notification area appears.
+    QVERIFY(form->trayIcon().added());
+}
+
+QTEST_MAIN(TestTray)
+#include "tst_tray.moc"
