@@ -118,9 +118,12 @@ void Form1::createControls()
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setStyleSheet(QStringLiteral("color: #d00000;"));
     m_label1->setAlignment(Qt::AlignCenter);
+    m_label1->setWordWrap(true);
     setTwipsGeometry(m_label1, 2640, 600, 3975, 195);
-    m_label1->resize(qMax(m_label1->width(), m_label1->sizeHint().width()),
-                     qMax(m_label1->height(), m_label1->sizeHint().height()));
+    // The designed box is tight for today's fonts: wide enough for the text where the chart area
+    // allows, and as high as the wrapped text needs.
+    const int width = qMin(qMax(m_label1->width(), m_label1->sizeHint().width()), m_layer->width() - px(240));
+    m_label1->resize(width, qMax(m_label1->height(), m_label1->heightForWidth(width)));
 
     m_chart = new ChartControl(m_layer);
     m_chart->setObjectName(QStringLiteral("MyChart"));
