@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStatusBar>
 
@@ -77,6 +78,12 @@ Form1::Form1(QStringList arguments, ConnectionProbe& probe, QString iniPath, QWi
     m_tray = new TrayIcon(m_hook, this);
     m_ticker.setInterval(500);
     connect(&m_ticker, &QTimer::timeout, &m_core, &Module1::Ticker_Timer);
+    // The end of the desktop session closes the program like "&Ende", asking first during a transfer.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!Unload(2)) {
+            manager.cancel();
+        }
+    });
 }
 
 Form1::~Form1()
@@ -136,7 +143,7 @@ void Form1::createControls()
     m_status->setObjectName(QStringLiteral("StatusDisplay"));
     m_status->setAccessibleName(QStringLiteral("Status"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusBar()->addWidget(m_status, 1);
+    statusBar()->addPermanentWidget(m_status, 1);
     statusBar()->setSizeGripEnabled(true);
 
     resize(px(DesignWidth), px(DesignHeight) + statusBar()->sizeHint().height());

@@ -45,6 +45,7 @@ private slots:
     void closeButtonHidesAndStoresPlacement();
     void hideButtonHidesWithoutStoringPlacement();
     void endUnloads();
+    void sessionEndClosesSilently();
     void trayPressBringsWindowBack();
     void noConnectionLibraryEndsAtOnce();
 
@@ -367,6 +368,25 @@ void TestForm1::endUnloads()
     QVERIFY(!form->trayHook().hooked());
     QVERIFY(!form->ticker().isActive());
     QVERIFY(ZKSAMMLUNG::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+}
+
+void TestForm1::sessionEndClosesSilently()
+{
+    auto form = makeForm();
+    QVERIFY(form->Form_Load());
+    form->show();
+    bool asked = false;
+    onNextModal(
+        [&](QDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        },
+        nullptr, 300);
+    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+    QVERIFY(form->Unload(2));
+    QCOMPARE(unloaded.count(), 1);
+    QTest::qWait(400);
+    QVERIFY(!asked); // no transfer runs: nothing to ask
 }
 
 void TestForm1::trayPressBringsWindowBack()
