@@ -1,5 +1,7 @@
 #include "components/inetctrl.h"
 
+#include "util/cp1252.h"
+
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -17,25 +19,6 @@ constexpr int MaxRedirects = 5;
 // Lets Qt's network thread run only this far ahead of the user-interface thread, so a fast server
 // cannot queue up more than the limit before the checks in onReadyRead see it.
 constexpr qint64 ReadBufferBytes = 1024 * 1024;
-
-// Characters of the bytes 0x80 to 0x9F, the block where Windows-1252 differs from Latin-1. The
-// undefined bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D keep their own value, as Windows' conversion does.
-constexpr std::array<char16_t, 32> Cp1252HighBlock = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString decodeCp1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto byte = static_cast<uchar>(c);
-        *out++ = byte >= 0x80 && byte <= 0x9F ? QChar(Cp1252HighBlock[byte - 0x80]) : QChar(byte);
-    }
-    return text;
-}
 
 // Follows the system's proxy configuration (the environment's http_proxy and no_proxy among it)
 // for one manager, without changing the application-wide proxy setting.
@@ -169,7 +152,7 @@ QString InetCtrl::GetChunk(int size, DataType type, ChunkError* error)
     const QByteArrayView piece =
         QByteArrayView(m_body).sliced(m_readPos, qMin<qsizetype>(size, m_body.size() - m_readPos));
     m_readPos += piece.size();
-    QString text = type == icString ? decodeCp1252(piece) : QString::fromLatin1(piece);
+    QString text = type == icString ? Cp1252::decode(piece) : QString::fromLatin1(piece);
     if (m_readPos == m_body.size()) {
         m_body = QByteArray();
         m_readPos = 0;

@@ -1,6 +1,6 @@
 #include "system/inifile.h"
 
-#include "system/cp1252.h"
+#include "util/cp1252.h"
 
 #include <QDir>
 #include <QFile>

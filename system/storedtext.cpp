@@ -1,6 +1,6 @@
 #include "system/storedtext.h"
 
-#include "system/cp1252.h"
+#include "util/cp1252.h"
 
 #include <QRandomGenerator>
 

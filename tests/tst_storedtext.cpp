@@ -1,4 +1,4 @@
-#include "system/cp1252.h"
+#include "util/cp1252.h"
 #include "system/storedtext.h"
 
 #include <QRegularExpression>

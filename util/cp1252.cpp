@@ -1,4 +1,4 @@
-#include "system/cp1252.h"
+#include "util/cp1252.h"
 
 #include <array>
 
@@ -39,12 +39,12 @@ int fromUnicode(QChar c)
     return -1;
 }
 
-QString decode(const QByteArray& bytes)
+QString decode(QByteArrayView bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
     for (char byte : bytes)
-        text += toUnicode(quint8(byte));
+        *out++ = toUnicode(quint8(byte));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <optional>
@@ -16,7 +17,7 @@ QChar toUnicode(quint8 byte);
 /// The byte of c, or -1 when Windows-1252 has no byte for it.
 int fromUnicode(QChar c);
 /// bytes as text.
-QString decode(const QByteArray& bytes);
+QString decode(QByteArrayView bytes);
 /// text as bytes, or std::nullopt when a character has no Windows-1252 byte.
 std::optional<QByteArray> encode(const QString& text);
 
