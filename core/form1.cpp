@@ -118,6 +118,7 @@ void Form1::createControls()
 
     m_layer = new QWidget(m_frame1);
     m_layer->setObjectName(QStringLiteral("Layer"));
+    m_layer->setAccessibleName(QStringLiteral("Diagramm"));
     setBold(m_layer, false);
     setTwipsGeometry(m_layer, 120, 300, 4515, 5415);
 
@@ -230,6 +231,7 @@ void Form1::createControlFrame()
     m_image1->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Korvex-Programme kennenzulernen ..."));
     m_image1->setCursor(Qt::PointingHandCursor);
+    m_image1->setAccessibleName(m_image1->toolTip());
     setTwipsGeometry(m_image1, 180, 1380, 3015, 495);
 
     m_image2 = new QLabel(m_frame3);
@@ -237,6 +239,7 @@ void Form1::createControlFrame()
     m_image2->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Programme des Seitenblick-Magazins kennenzulernen ..."));
     m_image2->setCursor(Qt::PointingHandCursor);
+    m_image2->setAccessibleName(m_image2->toolTip());
     setTwipsGeometry(m_image2, 840, 1560, 885, 510);
     m_image2->hide();
 
@@ -438,6 +441,8 @@ void Form1::validateField(int index)
 void Form1::setStatusText(const QString& text)
 {
     m_status->setText(text);
+    // A label's accessible name hides its text from screen readers; the description carries it.
+    m_status->setAccessibleDescription(text.trimmed());
     emit statusTextChanged(text);
 }
 
