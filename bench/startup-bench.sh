@@ -25,7 +25,6 @@ runs=${1:-15}
 program=${PEGELWART:-}
 minimal=${MINIMAL_WINDOW:-}
 if [ -z "$program" ] || [ -z "$minimal" ]; then
-    # The bench folder is only part of the build together with the tests.
     cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build build-bench --target pegelwart minimal_window -j2 >/dev/null
     program=${program:-build-bench/pegelwart}
