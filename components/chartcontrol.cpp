@@ -1,5 +1,7 @@
 #include "components/chartcontrol.h"
 
+#include "components/chart3d.h"
+
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
@@ -15,14 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
-#include <QtDataVisualization/Q3DBars>
-#include <QtDataVisualization/Q3DCamera>
-#include <QtDataVisualization/Q3DScene>
-#include <QtDataVisualization/Q3DTheme>
-#include <QtDataVisualization/QBar3DSeries>
-#include <QtDataVisualization/QBarDataProxy>
-#include <QtDataVisualization/QCategory3DAxis>
-#include <QtDataVisualization/QValue3DAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +138,14 @@ void ChartControl::setUp2D()
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setStyleSheet(QStringLiteral("background: #fff4c2; color: #4a3b00; padding: 4px;"));
     m_notice->hide();
+    layout->addWidget(m_notice);
+    m_stack->addWidget(m_page2D);
+}
 
+void ChartControl::ensure2D()
+{
+    if (m_chart)
+        return;
     m_chart = new QChart;
     m_chart->setTitle(kTitle);
     QFont titleFont = m_chart->titleFont();
@@ -166,9 +167,10 @@ void ChartControl::setUp2D()
     m_view = new QChartView(m_chart, m_page2D);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
-    layout->addWidget(m_notice);
-    layout->addWidget(m_view, 1);
-    m_stack->addWidget(m_page2D);
+    static_cast<QVBoxLayout*>(m_page2D->layout())->addWidget(m_view, 1);
+    // A layout shows a widget added to a visible page only once the event loop runs.
+    m_view->show();
+    updateLegend();
 }
 
 bool ChartControl::openGLAvailable()
@@ -198,20 +200,20 @@ bool ChartControl::ensure3D()
         m_3DUnavailable = true;
         return false;
     }
-    auto* graph = new Q3DBars;
-    if (!graph->hasContext()) {
-        delete graph;
+    auto* page = new QWidget(this);
+    m_graph = createChart3DView(page);
+    if (!m_graph) {
+        delete page;
         m_3DUnavailable = true;
         return false;
     }
-    m_graph = graph;
+    m_page3D = page;
     setUp3D();
     return true;
 }
 
 void ChartControl::setUp3D()
 {
-    m_page3D = new QWidget(this);
     auto* layout = new QVBoxLayout(m_page3D);
     layout->setContentsMargins(0, 4, 0, 4);
 
@@ -223,38 +225,13 @@ void ChartControl::setUp3D()
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
 
-    QWidget* container = QWidget::createWindowContainer(m_graph, m_page3D);
-    container->setObjectName(QStringLiteral("graph3DContainer"));
-    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_legend3D = new QLabel(m_page3D);
     m_legend3D->setObjectName(QStringLiteral("legend3DLabel"));
     m_legend3D->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    layout->addWidget(container, 1);
+    layout->addWidget(m_graph->widget(), 1);
     layout->addWidget(m_legend3D);
     m_stack->addWidget(m_page3D);
-
-    m_graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
-    m_graph->activeTheme()->setType(Q3DTheme::ThemeQt);
-    QFont labelFont = m_graph->activeTheme()->font();
-    labelFont.setPointSizeF(labelFont.pointSizeF() * 1.6);
-    m_graph->activeTheme()->setFont(labelFont);
-    m_graph->scene()->activeCamera()->setCameraPosition(-20.0f, 25.0f, 95.0f);
-    // Month labels lying flat on the floor cannot be read from the usual viewing angle.
-    m_graph->columnAxis()->setLabelAutoRotation(90.0f);
-    m_graph->rowAxis()->setLabelAutoRotation(90.0f);
-    m_graph->valueAxis()->setLabelAutoRotation(90.0f);
-    m_graph->setLocale(QLocale());
-    // Adjacent months touch, so that each series reads as one staircase.
-    m_graph->setBarThickness(1.0f);
-    m_graph->setBarSpacing(QSizeF(0.0, 0.6));
-    m_graph->valueAxis()->setTitle(kUnit);
-    m_graph->valueAxis()->setTitleVisible(true);
-
-    m_series3D = new QBar3DSeries;
-    m_series3D->setMesh(QAbstract3DSeries::MeshBar);
-    m_series3D->setItemLabelFormat(QStringLiteral("@rowLabel, @colLabel: @valueLabel MB"));
-    m_graph->addSeries(m_series3D);
     updateLegend();
 }
 
@@ -272,6 +249,9 @@ int ChartControl::chartType() const
 void ChartControl::showDrawing()
 {
     const bool want3D = m_type == ChartType3D;
+    // The 3-D module is loaded once the chart is shown, not for a setting read at the start.
+    if (want3D && isHidden() && !m_graph && !m_3DUnavailable)
+        return;
     const bool can3D = want3D && ensure3D();
     m_stack->setCurrentWidget(can3D ? m_page3D : m_page2D);
     m_notice->setVisible(want3D && !can3D);
@@ -281,6 +261,11 @@ void ChartControl::showDrawing()
 void ChartControl::setChartVisible(bool visible)
 {
     setVisible(visible);
+    if (!visible)
+        return;
+    showDrawing();
+    if (drawing() == Drawing::TwoD)
+        ensure2D();
 }
 
 bool ChartControl::isChartVisible() const
@@ -296,7 +281,8 @@ void ChartControl::setShowLegend(bool show)
 
 void ChartControl::updateLegend()
 {
-    m_chart->legend()->setVisible(m_showLegend);
+    if (m_chart)
+        m_chart->legend()->setVisible(m_showLegend);
     if (!m_legend3D)
         return;
     QStringList entries;
@@ -375,7 +361,9 @@ void ChartControl::scheduleRefresh()
     m_refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
-        refresh();
+        // A chart that was never shown has nothing to redraw yet; it is built when it is shown.
+        if (!isHidden() || m_chart || m_graph)
+            refresh();
     });
 }
 
@@ -384,15 +372,17 @@ void ChartControl::refresh()
     if (drawing() == Drawing::ThreeD) {
         if (m_dirty3D)
             rebuild3D();
-    } else if (m_dirty2D) {
-        rebuild2D();
+    } else {
+        ensure2D();
+        if (m_dirty2D)
+            rebuild2D();
     }
 }
 
 void ChartControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (labelLayout() != m_labelLayout) {
+    if (m_chart && labelLayout() != m_labelLayout) {
         m_dirty2D = true;
         scheduleRefresh();
     }
@@ -513,29 +503,22 @@ ChartControl::LabelLayout ChartControl::labelLayout() const
 
 void ChartControl::rebuild3D()
 {
-    auto* array = new QBarDataArray;
-    array->reserve(m_columns.size());
-    QStringList seriesLabels;
-    QList<QColor> colors;
+    Chart3DData data;
+    data.columns = m_columns;
     for (int c = 0; c < m_columns.size(); ++c) {
-        auto* row = new QBarDataRow(rowCount());
-        for (int r = 0; r < rowCount(); ++r)
-            (*row)[r].setValue(float(m_columns[c][r]));
-        array->append(row);
-        seriesLabels.append(columnLabel(c + 1));
-        colors.append(columnColor(c));
+        data.seriesLabels.append(columnLabel(c + 1));
+        data.colors.append(columnColor(c));
     }
     const int step = std::max(1, (rowCount() + kMax3DLabels - 1) / kMax3DLabels);
     const int first = firstLabelledRow(step);
-    QStringList monthLabels;
     for (int r = 0; r < rowCount(); ++r)
-        monthLabels.append(r >= first && (r - first) % step == 0 ? m_labels[r].trimmed() : QString());
-    m_series3D->dataProxy()->resetArray(array, seriesLabels, monthLabels);
-    m_series3D->setRowColors(colors);
+        data.monthLabels.append(r >= first && (r - first) % step == 0 ? m_labels[r].trimmed() : QString());
     const Scale scale = niceScale(m_columns);
-    m_graph->valueAxis()->setRange(float(scale.low), float(scale.high));
-    m_graph->valueAxis()->setSegmentCount(scale.segments);
-    m_graph->valueAxis()->setLabelFormat(labelFormat(scale));
+    data.low = scale.low;
+    data.high = scale.high;
+    data.segments = scale.segments;
+    data.labelFormat = labelFormat(scale);
+    m_graph->setData(data);
     m_dirty3D = false;
     ++m_redrawCount;
 }
@@ -585,7 +568,7 @@ bool ChartControl::legendVisible() const
 
 QString ChartControl::title() const
 {
-    return m_chart->title();
+    return kTitle;
 }
 
 ChartControl::Drawing ChartControl::drawing() const
@@ -600,12 +583,14 @@ QString ChartControl::notice() const
 
 QChart* ChartControl::chart2D() const
 {
+    // Built on demand like on the first showing; the drawing itself is what the caller looks at.
+    const_cast<ChartControl*>(this)->ensure2D();
     return m_chart;
 }
 
-Q3DBars* ChartControl::graph3D() const
+QObject* ChartControl::graph3D() const
 {
-    return m_graph;
+    return m_graph ? m_graph->graph() : nullptr;
 }
 
 int ChartControl::redrawCount() const

@@ -8,18 +8,20 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
 class QStackedLayout;
 class QValueAxis;
-class Q3DBars;
-class QBar3DSeries;
+class Chart3DView;
 
 /// The chart of the monthly traffic: a grid of rows x columns drawn as a 2-D step chart (type 7)
-/// with Qt Charts or as a 3-D step chart (type 6) with Qt Data Visualization. Changes to the grid
-/// are gathered and redrawn once the event loop runs. Hidden until setChartVisible(true).
+/// with Qt Charts or as a 3-D step chart (type 6) from a module loaded on the first request. Changes
+/// to the grid are gathered and redrawn once the event loop runs. Hidden until setChartVisible(true);
+/// neither drawing is built before it is needed.
 class ChartControl : public QWidget, public IChart
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ public:
     explicit ChartControl(QWidget* parent = nullptr);
     ~ChartControl() override;
 
-    /// 6 draws in 3-D where OpenGL can be had, otherwise in 2-D with a notice; any other type 2-D.
+    /// 6 draws in 3-D where OpenGL and the 3-D module can be had, otherwise in 2-D with a notice; any
+    /// other type 2-D. While the chart is hidden, the drawing waits until it is shown.
     void setChartType(int type) override;
     int chartType() const override;
     void setChartVisible(bool visible) override;
@@ -72,10 +75,10 @@ public:
     Drawing drawing() const;
     /// The notice shown in the chart area, empty when none is shown.
     QString notice() const;
-    /// The 2-D chart with its series and axes as last drawn.
+    /// The 2-D chart with its series and axes as last drawn; built on first use.
     QChart* chart2D() const;
-    /// The 3-D graph once it exists, otherwise nullptr.
-    Q3DBars* graph3D() const;
+    /// The 3-D graph (a Q3DBars) once it exists, otherwise nullptr.
+    QObject* graph3D() const;
     /// How often a drawing was rebuilt.
     int redrawCount() const;
 
@@ -94,6 +97,7 @@ private:
     };
 
     void setUp2D();
+    void ensure2D();
     bool ensure3D();
     void setUp3D();
     void showDrawing();
@@ -136,7 +140,6 @@ private:
 
     QWidget* m_page3D = nullptr;
     QLabel* m_legend3D = nullptr;
-    Q3DBars* m_graph = nullptr;
-    QBar3DSeries* m_series3D = nullptr;
+    std::unique_ptr<Chart3DView> m_graph;
     bool m_3DUnavailable = false;
 };

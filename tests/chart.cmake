@@ -1,4 +1,7 @@
 # The chart control: grid and 2-D drawing on the offscreen platform (where 3-D must fall back),
 # the real 3-D graph under Xvfb with Mesa's software OpenGL.
 pw_add_test(tst_chartcontrol SOURCES tst_chartcontrol.cpp LIBS pw_components_gui)
-pw_add_test(tst_chartcontrol3d SOURCES tst_chartcontrol3d.cpp LIBS pw_components_gui XVFB)
+# The 3-D graph is drawn by the module pw_chart3d, loaded at run time; the test reads the graph
+# through Qt Data Visualization itself.
+pw_add_test(tst_chartcontrol3d SOURCES tst_chartcontrol3d.cpp LIBS pw_components_gui Qt6::DataVisualization XVFB)
+target_compile_definitions(tst_chartcontrol3d PRIVATE PW_CHART3D_FILE_NAME="$<TARGET_FILE_NAME:pw_chart3d>")

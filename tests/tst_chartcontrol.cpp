@@ -1,8 +1,11 @@
 #include "components/chartcontrol.h"
 
+#include "components/chart3d.h"
+
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -126,12 +129,16 @@ private slots:
     void monthLabelsFitTheWidth_data();
     void monthLabelsFitTheWidth();
     void threeDWithoutOpenGLFallsBackWithNotice();
+    void threeDModuleIsFoundWhereItLies_data();
+    void threeDModuleIsFoundWhereItLies();
     void grabShowsBothSeries();
 };
 
 void TestChartControl::startsHiddenWithTitleAndIn2D()
 {
     ChartControl chart;
+    QCoreApplication::processEvents();
+    QVERIFY2(!chart.findChild<QChartView*>(), "the hidden chart built its drawing");
     QVERIFY(!chart.isChartVisible());
     QCOMPARE(chart.chartType(), ChartControl::ChartType2D);
     QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
@@ -149,6 +156,8 @@ void TestChartControl::startsHiddenWithTitleAndIn2D()
     child->setChartVisible(true);
     QVERIFY(child->isVisible());
     QVERIFY(child->isChartVisible());
+    auto* view = child->findChild<QChartView*>();
+    QVERIFY(view && view->isVisible());
 }
 
 void TestChartControl::fillingIsDrawnAsSteps()
@@ -412,6 +421,29 @@ void TestChartControl::grabShowsBothSeries()
     // The limit's line and the traffic's outline in their own colours.
     QVERIFY(pixelsNear(image, QColor(0xd0, 0x30, 0x30)) > 100);
     QVERIFY(pixelsNear(image, QColor(0x2f, 0x6f, 0xc9).darker(130)) > 100);
+}
+
+void TestChartControl::threeDModuleIsFoundWhereItLies_data()
+{
+    const QStringList candidates = chart3DModuleCandidates();
+    const QString missing = QCoreApplication::applicationDirPath() + QStringLiteral("/fehlt/libpw_chart3d.so");
+    const QString notALibrary = QStringLiteral(PW_SOURCE_DIR "/CMakeLists.txt");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("where it was built") << candidates << true;
+    QTest::newRow("missing, then the real one") << (QStringList{missing} + candidates) << true;
+    QTest::newRow("missing") << QStringList{missing} << false;
+    QTest::newRow("not a library") << QStringList{notALibrary} << false;
+    QTest::newRow("none") << QStringList() << false;
+}
+
+void TestChartControl::threeDModuleIsFoundWhereItLies()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, found);
+    QCOMPARE(loadChart3DFactory(paths) != nullptr, found);
+    // The program's own folder comes first, so that an installed program takes its own module.
+    QCOMPARE(QFileInfo(chart3DModuleCandidates().first()).absolutePath(), QCoreApplication::applicationDirPath());
 }
 
 QTEST_MAIN(TestChartControl)

@@ -2,6 +2,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QSet>
@@ -45,9 +46,15 @@ QList<double> asSingle(QList<double> values)
     return values;
 }
 
+// The 3-D graph comes from the module; this test knows the library behind it.
+Q3DBars* graph(const ChartControl& chart)
+{
+    return qobject_cast<Q3DBars*>(chart.graph3D());
+}
+
 QList<double> shown3D(const ChartControl& chart, int column)
 {
-    const QBarDataProxy* proxy = chart.graph3D()->seriesList().first()->dataProxy();
+    const QBarDataProxy* proxy = graph(chart)->seriesList().first()->dataProxy();
     QList<double> values;
     if (column > proxy->rowCount())
         return values;
@@ -81,6 +88,12 @@ int distinctColours(const QImage& image)
     return int(colours.size());
 }
 
+bool chart3DModuleLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(PW_CHART3D_FILE_NAME);
+}
+
 } // namespace
 
 class TestChartControl3D : public QObject
@@ -88,8 +101,23 @@ class TestChartControl3D : public QObject
     Q_OBJECT
 
 private slots:
+    void threeDIsLoadedOnlyWhenShown();
     void switchesBetween2DAnd3D();
 };
+
+void TestChartControl3D::threeDIsLoadedOnlyWhenShown()
+{
+    ChartControl chart;
+    chart.setChartType(ChartControl::ChartType3D);
+    QCoreApplication::processEvents();
+    QVERIFY(chart.graph3D() == nullptr);
+    QVERIFY(!chart3DModuleLoaded());
+
+    chart.setChartVisible(true);
+    QCOMPARE(chart.drawing(), ChartControl::Drawing::ThreeD);
+    QVERIFY(graph(chart));
+    QVERIFY(chart3DModuleLoaded());
+}
 
 void TestChartControl3D::switchesBetween2DAnd3D()
 {
@@ -105,20 +133,20 @@ void TestChartControl3D::switchesBetween2DAnd3D()
     chart.setChartType(ChartControl::ChartType3D);
     QCOMPARE(chart.drawing(), ChartControl::Drawing::ThreeD);
     QVERIFY(chart.notice().isEmpty());
-    QVERIFY(chart.graph3D() && chart.graph3D()->hasContext());
+    QVERIFY(graph(chart) && graph(chart)->hasContext());
     QTRY_COMPARE(shown3D(chart, 1), asSingle(gridValues(chart, 1)));
     QCOMPARE(shown3D(chart, 2), asSingle(gridValues(chart, 2)));
-    const QBarDataProxy* proxy = chart.graph3D()->seriesList().first()->dataProxy();
+    const QBarDataProxy* proxy = graph(chart)->seriesList().first()->dataProxy();
     QCOMPARE(proxy->rowLabels(), (QStringList{"Traffic", "Limit"}));
     QCOMPARE(proxy->columnLabels(), (QStringList{"juli 2026", "august 2026", "september 2026", "oktober 2026"}));
-    const QList<QColor> colours = chart.graph3D()->seriesList().first()->rowColors();
+    const QList<QColor> colours = graph(chart)->seriesList().first()->rowColors();
     QCOMPARE(colours.size(), 2);
     QVERIFY(colours[0] != colours[1]);
     auto* legend = chart.findChild<QLabel*>(QStringLiteral("legend3DLabel"));
     QVERIFY(legend && legend->isVisible());
     QVERIFY(legend->text().contains(QStringLiteral("Traffic")) && legend->text().contains(QStringLiteral("Limit")));
 
-    const QImage image = chart.graph3D()->renderToImage(0, QSize(640, 480));
+    const QImage image = graph(chart)->renderToImage(0, QSize(640, 480));
     QVERIFY(!image.isNull());
     QVERIFY2(distinctColours(image) > 20, "the 3-D picture is flat");
 
