@@ -65,10 +65,15 @@ void TestTray::clickOnIconBringsWindowBack()
     for (const char* button : {"1", "3"}) { // xdotool's left and right button
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn1")), Qt::LeftButton);
         QTRY_VERIFY(!form->isVisible());
-        const QPoint centre = icon.geometry().center();
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                         QStringLiteral("click"), QLatin1String(button)}));
-        QTRY_VERIFY2_WITH_TIMEOUT(form->isVisible(), button, 10000);
+        // The tray host may still move the icon after docking it; a click beside it changes
+        // nothing, so aim again at where it is now.
+        for (int attempt = 0; attempt < 5 && !form->isVisible(); ++attempt) {
+            const QPoint centre = icon.geometry().center();
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                             QStringLiteral("click"), QLatin1String(button)}));
+            (void)QTest::qWaitFor([&] { return form->isVisible(); }, 2000);
+        }
+        QVERIFY2(form->isVisible(), button);
         QVERIFY(!form->isMinimized());
     }
 }
