@@ -25,6 +25,14 @@ const QString RefusalText = QStringLiteral("Bei den erhaltenen Daten handelt es 
                                            "und ggf. auch Ihre Verbindung.");
 const QByteArray User = "web123";
 const QByteArray Password = "Ge:h@im\\n/ü";
+
+// A server that takes the request and never answers.
+HttpTestServer::Route stallingRoute()
+{
+    HttpTestServer::Route route;
+    route.stall = true;
+    return route;
+}
 } // namespace
 
 // One check on the real window over real sockets: the status texts, the chart, the refusals,
@@ -192,9 +200,7 @@ void TestFetchCycle::failuresAreRefused_data()
     cut.announcedLength = samplePage().size() + 5000;
     QTest::newRow("body cut") << cut << ""
                               << ":";
-    HttpTestServer::Route stall;
-    stall.stall = true;
-    QTest::newRow("time-out") << stall << ""
+    QTest::newRow("time-out") << stallingRoute() << ""
                               << ":";
     QTest::newRow("connection refused") << HttpTestServer::Route()
                                         << QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort()) << ":";
@@ -266,9 +272,7 @@ void TestFetchCycle::everyCheckProvesCredentials()
 void TestFetchCycle::statusClearedOnThirtiethTick()
 {
     HttpTestServer server;
-    HttpTestServer::Route stall;
-    stall.stall = true;
-    server.setRoute("/logs/traffic.html", stall);
+    server.setRoute("/logs/traffic.html", stallingRoute());
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
@@ -437,9 +441,7 @@ void TestFetchCycle::autostopClosesAfterAutomaticCheck()
 void TestFetchCycle::closingDuringTransferAsks()
 {
     HttpTestServer server;
-    HttpTestServer::Route stall;
-    stall.stall = true;
-    server.setRoute("/logs/traffic.html", stall);
+    server.setRoute("/logs/traffic.html", stallingRoute());
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
