@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# The logic libraries link QtCore and QtNetwork only: no logic file may include a widget header.
+# The logic libraries (pw_<folder>) link QtCore and QtNetwork only: none of their files may include
+# a widget, GUI or chart header. Widget code lives in the folders' other targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bad=$(for dir in util system net components layout tray core; do
-    # widget files are the ones listed in the folder's *_gui target
-    gui=$(sed -n '/add_library(pw_[a-z]*_gui/,/)/p' "$dir/CMakeLists.txt" | grep -o '[a-z0-9_]*\.\(cpp\|h\)' || true)
-    for f in "$dir"/*.cpp "$dir"/*.h; do
-        [ -e "$f" ] || continue
-        echo "$gui" | grep -qx "$(basename "$f")" && continue
-        grep -nE '#include *<(QtWidgets|QtGui|QtCharts|QtDataVisualization|Q(Widget|MainWindow|Application|MessageBox|SystemTrayIcon|Dialog|Label|PushButton|CheckBox|LineEdit|GroupBox|Screen|Icon|Pixmap|Image|Painter|Window|GuiApplication))' "$f" \
-            | sed "s|^|$f:|" || true
+    logic=$(sed -n "/add_library(pw_${dir} STATIC/,/)/p" "$dir/CMakeLists.txt" | grep -o '[a-z0-9_]*\.\(cpp\|h\)' || true)
+    for name in $logic; do
+        grep -nE '#include *<(QtWidgets|QtGui|QtCharts|QtDataVisualization|Q(Widget|MainWindow|Application|MessageBox|SystemTrayIcon|Dialog|Label|PushButton|CheckBox|LineEdit|GroupBox|Screen|Icon|Pixmap|Image|Painter|Window|GuiApplication))' "$dir/$name" \
+            | sed "s|^|$dir/$name:|" || true
     done
 done)
 if [ -n "$bad" ]; then
