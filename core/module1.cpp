@@ -163,16 +163,23 @@ void Module1::EvaluateTrafficData(const QString& text, bool complete)
         CancelTransfer();
     }
     ++m_evaluating;
+    const bool shown = evaluate(text, complete);
+    --m_evaluating;
+    if (shown) {
+        emit evaluated();
+    }
+}
+
+bool Module1::evaluate(const QString& text, bool complete)
+{
     const std::optional<QList<TrafficRow>> rows = ParseTrafficPage(text, [this] { yieldEvents(); });
     if (m_unloading) {
-        --m_evaluating;
-        return;
+        return false;
     }
     if (!rows) {
         ShowStatus(StatusRefused);
         showRefusal(complete ? QString() : text);
-        --m_evaluating;
-        return;
+        return false;
     }
     const float limit = RoundToSingle(BaseVal(m_view.accountText(1)));
     fillChart(*rows, limit);
@@ -182,8 +189,7 @@ void Module1::EvaluateTrafficData(const QString& text, bool complete)
     }
     AutoCheckStarted = false;
     AutoCheckMode = false;
-    --m_evaluating;
-    emit evaluated();
+    return true;
 }
 
 void Module1::showRefusal(const QString& report)

@@ -78,6 +78,8 @@ signals:
 
 private:
     void receivePage();
+    /// The evaluation proper; true when the chart shows the page.
+    bool evaluate(const QString& text, bool complete);
     void showRefusal(const QString& detail);
     void fillChart(const QList<TrafficRow>& rows, float limit);
     void warnAboveLimit(float current, float limit);
