@@ -1,23 +1,15 @@
 #pragma once
 
+#include "util/twips.h"
+
 #include <QString>
 #include <optional>
 
 /// A window or control whose geometry the resize layout reads and writes: Left and Top relative to
 /// its container, Width and Height, all in twips as single-precision numbers.
-class LayoutElement
+class LayoutElement : public TwipsGeometry
 {
 public:
-    virtual ~LayoutElement() = default;
-
-    virtual float Left() const = 0;
-    virtual float Top() const = 0;
-    virtual float Width() const = 0;
-    virtual float Height() const = 0;
-    virtual void setLeft(float value) = 0;
-    virtual void setTop(float value) = 0;
-    virtual void setWidth(float value) = 0;
-    virtual void setHeight(float value) = 0;
     /// Free text kept with the element for the window's lifetime, empty at first. The layout keeps
     /// the element's recorded geometry there.
     virtual QString Tag() const = 0;

@@ -1,24 +1,16 @@
 #pragma once
 
+#include "util/twips.h"
+
 #include <QSizeF>
 
 namespace ZKSAMMLUNG {
 
 /// A window as the placement functions see it: position and size in twips, in screen coordinates
 /// of the primary screen (origin at its top-left corner), as single-precision numbers.
-class PlacementForm
+class PlacementForm : public TwipsGeometry
 {
 public:
-    virtual ~PlacementForm() = default;
-
-    virtual float Top() const = 0;
-    virtual float Left() const = 0;
-    virtual float Width() const = 0;
-    virtual float Height() const = 0;
-    virtual void setTop(float value) = 0;
-    virtual void setLeft(float value) = 0;
-    virtual void setWidth(float value) = 0;
-    virtual void setHeight(float value) = 0;
     /// Redraws the window after a change of its placement.
     virtual void repaint() = 0;
     /// Width and height of the primary screen in twips, as it is at the moment of the call.

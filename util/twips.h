@@ -14,3 +14,20 @@ double fromPixels(double pixels, double dpi);
 double perPixel(double dpi);
 
 } // namespace Twips
+
+/// A window or control whose position and size are read and written in twips, as
+/// single-precision numbers; what its Left and Top are relative to is the user's to say.
+class TwipsGeometry
+{
+public:
+    virtual ~TwipsGeometry() = default;
+
+    virtual float Left() const = 0;
+    virtual float Top() const = 0;
+    virtual float Width() const = 0;
+    virtual float Height() const = 0;
+    virtual void setLeft(float value) = 0;
+    virtual void setTop(float value) = 0;
+    virtual void setWidth(float value) = 0;
+    virtual void setHeight(float value) = 0;
+};
