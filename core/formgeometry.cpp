@@ -9,55 +9,57 @@
 #include <cmath>
 
 namespace {
+
 const char* const TagProperty = "pegelwartTag";
+
+float toTwips(int pixels, double dpi)
+{
+    return float(Twips::fromPixels(pixels, dpi));
 }
+
+int toPixels(float twips, double dpi)
+{
+    return int(std::lround(Twips::toPixels(twips, dpi)));
+}
+
+} // namespace
 
 WidgetTwips::WidgetTwips(QWidget* widget, double dpi)
     : m_widget(widget)
     , m_dpi(dpi)
 {}
 
-float WidgetTwips::toTwips(int pixels) const
-{
-    return float(Twips::fromPixels(pixels, m_dpi));
-}
-
-int WidgetTwips::toPixels(float twips) const
-{
-    return int(std::lround(Twips::toPixels(twips, m_dpi)));
-}
-
 float WidgetTwips::Left() const
 {
-    return toTwips(m_widget->x());
+    return toTwips(m_widget->x(), m_dpi);
 }
 float WidgetTwips::Top() const
 {
-    return toTwips(m_widget->y());
+    return toTwips(m_widget->y(), m_dpi);
 }
 float WidgetTwips::Width() const
 {
-    return toTwips(m_widget->width());
+    return toTwips(m_widget->width(), m_dpi);
 }
 float WidgetTwips::Height() const
 {
-    return toTwips(m_widget->height());
+    return toTwips(m_widget->height(), m_dpi);
 }
 void WidgetTwips::setLeft(float value)
 {
-    m_widget->move(toPixels(value), m_widget->y());
+    m_widget->move(toPixels(value, m_dpi), m_widget->y());
 }
 void WidgetTwips::setTop(float value)
 {
-    m_widget->move(m_widget->x(), toPixels(value));
+    m_widget->move(m_widget->x(), toPixels(value, m_dpi));
 }
 void WidgetTwips::setWidth(float value)
 {
-    m_widget->resize(toPixels(value), m_widget->height());
+    m_widget->resize(toPixels(value, m_dpi), m_widget->height());
 }
 void WidgetTwips::setHeight(float value)
 {
-    m_widget->resize(m_widget->width(), toPixels(value));
+    m_widget->resize(m_widget->width(), toPixels(value, m_dpi));
 }
 
 QString WidgetTwips::Tag() const
@@ -94,16 +96,6 @@ FormPlacementTwips::FormPlacementTwips(QWidget* window, double dpi)
     , m_dpi(dpi)
 {}
 
-float FormPlacementTwips::toTwips(int pixels) const
-{
-    return float(Twips::fromPixels(pixels, m_dpi));
-}
-
-int FormPlacementTwips::toPixels(float twips) const
-{
-    return int(std::lround(Twips::toPixels(twips, m_dpi)));
-}
-
 QPoint FormPlacementTwips::screenOrigin() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -112,42 +104,42 @@ QPoint FormPlacementTwips::screenOrigin() const
 
 float FormPlacementTwips::Top() const
 {
-    return toTwips(m_window->frameGeometry().top() - screenOrigin().y());
+    return toTwips(m_window->frameGeometry().top() - screenOrigin().y(), m_dpi);
 }
 float FormPlacementTwips::Left() const
 {
-    return toTwips(m_window->frameGeometry().left() - screenOrigin().x());
+    return toTwips(m_window->frameGeometry().left() - screenOrigin().x(), m_dpi);
 }
 float FormPlacementTwips::Width() const
 {
-    return toTwips(m_window->frameGeometry().width());
+    return toTwips(m_window->frameGeometry().width(), m_dpi);
 }
 float FormPlacementTwips::Height() const
 {
-    return toTwips(m_window->frameGeometry().height());
+    return toTwips(m_window->frameGeometry().height(), m_dpi);
 }
 
 void FormPlacementTwips::setTop(float value)
 {
-    m_window->move(m_window->pos().x(), toPixels(value) + screenOrigin().y());
+    m_window->move(m_window->pos().x(), toPixels(value, m_dpi) + screenOrigin().y());
 }
 
 void FormPlacementTwips::setLeft(float value)
 {
-    m_window->move(toPixels(value) + screenOrigin().x(), m_window->pos().y());
+    m_window->move(toPixels(value, m_dpi) + screenOrigin().x(), m_window->pos().y());
 }
 
 void FormPlacementTwips::setWidth(float value)
 {
     // Width counts the window frame, as the stored placement does; resize() takes the inner size.
     const int frame = m_window->frameGeometry().width() - m_window->width();
-    m_window->resize(toPixels(value) - frame, m_window->height());
+    m_window->resize(toPixels(value, m_dpi) - frame, m_window->height());
 }
 
 void FormPlacementTwips::setHeight(float value)
 {
     const int frame = m_window->frameGeometry().height() - m_window->height();
-    m_window->resize(m_window->width(), toPixels(value) - frame);
+    m_window->resize(m_window->width(), toPixels(value, m_dpi) - frame);
 }
 
 void FormPlacementTwips::repaint()

@@ -29,8 +29,6 @@ public:
     void setTag(const QString& text) override;
 
 protected:
-    float toTwips(int pixels) const;
-    int toPixels(float twips) const;
     QWidget* m_widget;
     double m_dpi;
 };
@@ -79,8 +77,6 @@ public:
 
 private:
     QPoint screenOrigin() const;
-    float toTwips(int pixels) const;
-    int toPixels(float twips) const;
     QWidget* m_window;
     double m_dpi;
 };
