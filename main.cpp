@@ -1,4 +1,4 @@
-#include "core/form1.h"
+#include "core/mainwindow.h"
 #include "net/connectionprobe.h"
 
 #include <QApplication>
@@ -9,8 +9,8 @@ int main(int argc, char* argv[])
     // The window hides to the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     DefaultRouteProbe probe;
-    Form1 form(app.arguments().mid(1), probe);
-    QObject::connect(&form, &Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    MainWindow form(app.arguments().mid(1), probe);
+    QObject::connect(&form, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!form.Form_Load()) {
         return 1;
     }

@@ -111,7 +111,7 @@ int print(const QString& path)
     }
     QTextStream out(stdout);
     for (const TrafficRow& row : *rows) {
-        out << row.Label << '\n' << ZKSAMMLUNG2DIVFU::FormatSingle(row.TrafficMB, QLocale::c()) << '\n';
+        out << row.Label << '\n' << Numbers::FormatSingle(row.TrafficMB, QLocale::c()) << '\n';
     }
     return 0;
 }

@@ -16,7 +16,7 @@ ProxyAnswer ParseProxyAnswer(const QString& answer)
     if (colon < 0) {
         return result;
     }
-    const double port = std::trunc(ZKSAMMLUNG2DIVFU::BaseVal(QStringView(trimmed).mid(colon + 1)));
+    const double port = std::trunc(Numbers::readNumber(QStringView(trimmed).mid(colon + 1)));
     if (port > 1 && port < 32768) {
         result.kind = ProxyAnswer::Kind::Accepted;
         result.name = trimmed.left(colon);

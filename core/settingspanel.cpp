@@ -1,7 +1,7 @@
 #include "core/settingspanel.h"
 
 #include "components/ichart.h"
-#include "core/module1.h"
+#include "core/trafficcheck.h"
 #include "core/proxyinput.h"
 #include "system/appsettings.h"
 #include "system/storedtext.h"
@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-using namespace ZKSAMMLUNG2DIVFU;
+using namespace Numbers;
+using namespace StoredText;
 
 namespace {
 
@@ -19,7 +20,7 @@ const QString AccountCaptions[SettingsPanel::AccountFieldCount] = {
 
 } // namespace
 
-SettingsPanel::SettingsPanel(Module1& core)
+SettingsPanel::SettingsPanel(TrafficCheck& core)
     : m_core(core)
     , m_view(core.view())
 {}
@@ -36,7 +37,7 @@ void SettingsPanel::LoadAccountFields()
 int SettingsPanel::storedState(const QString& key)
 {
     // A hand-edited value that is no number counts as clear.
-    return int(ZKSAMMLUNG::GetAppSetting(key, 0).toInt());
+    return int(AppSettings::GetAppSetting(key, 0).toInt());
 }
 
 void SettingsPanel::LoadOptions()
@@ -44,10 +45,10 @@ void SettingsPanel::LoadOptions()
     m_view.setOptionState(OptionBox::AutoUnload, storedState(QStringLiteral("AutoUnload")));
     m_view.setOptionState(OptionBox::Do3DChart, storedState(QStringLiteral("3D")));
     m_view.setOptionState(OptionBox::Proxy, storedState(QStringLiteral("UseProxy")));
-    m_core.ProxyName = ZKSAMMLUNG::GetAppSetting(QStringLiteral("ProxyName"), QStringLiteral("MeinProxy"));
+    m_core.ProxyName = AppSettings::GetAppSetting(QStringLiteral("ProxyName"), QStringLiteral("MeinProxy"));
     // Halves go to the even number, as the stored text may carry a fraction after hand-editing.
     const double port =
-        std::nearbyint(BaseVal(ZKSAMMLUNG::GetAppSetting(QStringLiteral("ProxyPort"), QStringLiteral("8080"))));
+        std::nearbyint(readNumber(AppSettings::GetAppSetting(QStringLiteral("ProxyPort"), QStringLiteral("8080"))));
     m_core.ProxyPort = port > 0 && port <= 65535 ? int(port) : 0;
     m_view.setOptionState(OptionBox::UsingLAN, storedState(QStringLiteral("LAN")));
 }

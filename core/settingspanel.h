@@ -2,7 +2,7 @@
 
 #include "core/mainview.h"
 
-class Module1;
+class TrafficCheck;
 
 /// The settings panel's rules: the account fields in the INI file, the options in the settings
 /// store, the dependency of the proxy box on the LAN box, and the proxy dialog.
@@ -11,7 +11,7 @@ class SettingsPanel
 public:
     static constexpr int AccountFieldCount = 4;
 
-    explicit SettingsPanel(Module1& core);
+    explicit SettingsPanel(TrafficCheck& core);
 
     /// Fills the four account boxes from the INI file.
     void LoadAccountFields();
@@ -35,6 +35,6 @@ private:
     void Do3DChartChk_Click();
     int storedState(const QString& key);
 
-    Module1& m_core;
+    TrafficCheck& m_core;
     MainView& m_view;
 };

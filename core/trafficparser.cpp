@@ -230,7 +230,7 @@ private:
         QChar* const end = std::remove(begin, begin + m_figure.size(), QChar(u'.'));
         std::replace(begin, end, QChar(u','), QChar(u'.'));
         m_figure.truncate(end - begin);
-        return ZKSAMMLUNG2DIVFU::ValZK(m_figure);
+        return Numbers::readFigure(m_figure);
     }
 
     // Blanks after the last cell end are the page's indentation, not a cell.

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-namespace ZKSAMMLUNG {
+namespace AppSettings {
 
 namespace {
 
@@ -34,4 +34,4 @@ QString AppSettingsFile()
     return openStore().fileName();
 }
 
-} // namespace ZKSAMMLUNG
+} // namespace AppSettings

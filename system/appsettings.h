@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace ZKSAMMLUNG {
+namespace AppSettings {
 
 /// Stores the text form of value under key in the per-user settings store. Returns false when
 /// the store could not be written (the caller tells the user).
@@ -13,4 +13,4 @@ QString GetAppSetting(const QString& key, const QVariant& def);
 /// The file that holds the per-user settings, for messages.
 QString AppSettingsFile();
 
-} // namespace ZKSAMMLUNG
+} // namespace AppSettings

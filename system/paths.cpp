@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace Paths {
 
 namespace {
 
@@ -19,14 +19,14 @@ bool folderIsWritable(const QString& folder)
 
 } // namespace
 
-QString AddTrailingBackslash(const QString& path)
+QString withTrailingSlash(const QString& path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
 QString GetAppFolder()
 {
-    return AddTrailingBackslash(QCoreApplication::applicationDirPath());
+    return withTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
 QString GetExePath()
@@ -36,7 +36,7 @@ QString GetExePath()
 
 QString GetUserConfigFolder()
 {
-    return AddTrailingBackslash(QFileInfo(ZKSAMMLUNG::AppSettingsFile()).absolutePath());
+    return withTrailingSlash(QFileInfo(AppSettings::AppSettingsFile()).absolutePath());
 }
 
 QString GetIniPath()
@@ -60,4 +60,4 @@ QString GetIniPath(const QString& appFolder, const QString& userConfigFolder,
     return userConfigFolder + IniFileName;
 }
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace Paths

@@ -3,11 +3,11 @@
 #include <QString>
 #include <functional>
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace Paths {
 
 /// path with the folder separator ("/" here) appended unless it already ends in one; an empty
 /// path gives "/".
-QString AddTrailingBackslash(const QString& path);
+QString withTrailingSlash(const QString& path);
 /// The folder of the running program, with a trailing separator.
 QString GetAppFolder();
 /// The real path of the running program file (links resolved).
@@ -23,4 +23,4 @@ QString GetIniPath(const QString& appFolder, const QString& userConfigFolder);
 QString GetIniPath(const QString& appFolder, const QString& userConfigFolder,
                    const std::function<bool(const QString& folder)>& isWritableFolder);
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace Paths

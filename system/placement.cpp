@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace ZKSAMMLUNG {
+namespace Placement {
 
 namespace {
 
@@ -31,7 +31,7 @@ QString singleText(float value)
 float storedSingle(const QString& key)
 {
     bool ok = false;
-    const float value = GetAppSetting(key, -1).toFloat(&ok);
+    const float value = AppSettings::GetAppSetting(key, -1).toFloat(&ok);
     return ok ? value : Absent;
 }
 
@@ -60,10 +60,10 @@ bool fitsFrom(float position, float size, double screenExtent)
 
 bool SaveWindowPlacement(const PlacementForm& form)
 {
-    bool ok = SaveAppSetting(TopKey, singleText(form.Top()));
-    ok = SaveAppSetting(LeftKey, singleText(form.Left())) && ok;
-    ok = SaveAppSetting(WidthKey, singleText(form.Width())) && ok;
-    ok = SaveAppSetting(HeightKey, singleText(form.Height())) && ok;
+    bool ok = AppSettings::SaveAppSetting(TopKey, singleText(form.Top()));
+    ok = AppSettings::SaveAppSetting(LeftKey, singleText(form.Left())) && ok;
+    ok = AppSettings::SaveAppSetting(WidthKey, singleText(form.Width())) && ok;
+    ok = AppSettings::SaveAppSetting(HeightKey, singleText(form.Height())) && ok;
     return ok;
 }
 
@@ -99,4 +99,4 @@ void CenterForm(PlacementForm& form)
     form.setTop(halfOfRounded(static_cast<float>(screen.height()) - form.Height()));
 }
 
-} // namespace ZKSAMMLUNG
+} // namespace Placement

@@ -4,7 +4,7 @@
 
 #include <QSizeF>
 
-namespace ZKSAMMLUNG {
+namespace Placement {
 
 /// A window as the placement functions see it: position and size in twips, in screen coordinates
 /// of the primary screen (origin at its top-left corner), as single-precision numbers.
@@ -33,4 +33,4 @@ void RestoreWindowPlacement(PlacementForm& form);
 /// than the screen overhangs both edges equally (a negative Left or Top).
 void CenterForm(PlacementForm& form);
 
-} // namespace ZKSAMMLUNG
+} // namespace Placement

@@ -14,7 +14,7 @@ quint8 SystemStoredTextRandom::noiseDigit()
     return quint8(QRandomGenerator::global()->bounded(16u));
 }
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace StoredText {
 
 namespace {
 
@@ -104,4 +104,4 @@ QString DecodeStoredText(const QString& coded)
     return text;
 }
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace StoredText

@@ -21,7 +21,7 @@ public:
     quint8 noiseDigit() override;
 };
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace StoredText {
 
 /// Upper-case hexadecimal digits of value, padded with "0" in front to at least digits characters;
 /// a longer text is not shortened. A negative value is written as its 32-bit two's complement.
@@ -36,4 +36,4 @@ std::optional<QString> EncodeStoredText(const QString& text, StoredTextRandom& r
 /// Hexadecimal digits are read in either case, each number up to its first non-digit.
 QString DecodeStoredText(const QString& coded);
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace StoredText

@@ -1,1 +1,1 @@
-pw_add_test(tst_inetctrl SOURCES tst_inetctrl.cpp LIBS pw_components)
+pw_add_test(tst_pagefetcher SOURCES tst_pagefetcher.cpp LIBS pw_components)

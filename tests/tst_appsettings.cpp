@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-using namespace ZKSAMMLUNG;
+using namespace AppSettings;
 
 namespace {
 

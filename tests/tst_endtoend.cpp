@@ -1,5 +1,5 @@
 #include "components/chartcontrol.h"
-#include "core/form1.h"
+#include "core/mainwindow.h"
 #include "fakeprobe.h"
 #include "modalanswer.h"
 #include "nginxserver.h"
@@ -34,7 +34,7 @@ private slots:
     void wrongPasswordIsRefused();
 
 private:
-    std::unique_ptr<Form1> typeAccount(const QString& password);
+    std::unique_ptr<MainWindow> typeAccount(const QString& password);
 
     std::unique_ptr<NginxServer> m_nginx;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -58,9 +58,9 @@ void TestEndToEnd::cleanup()
     cancelPendingAnswers();
 }
 
-std::unique_ptr<Form1> TestEndToEnd::typeAccount(const QString& password)
+std::unique_ptr<MainWindow> TestEndToEnd::typeAccount(const QString& password)
 {
-    auto form = std::make_unique<Form1>(QStringList(), m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    auto form = std::make_unique<MainWindow>(QStringList(), m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
     if (!form->Form_Load()) {
         return nullptr;
     }
@@ -68,10 +68,10 @@ std::unique_ptr<Form1> TestEndToEnd::typeAccount(const QString& password)
     if (!QTest::qWaitForWindowActive(form.get())) {
         return nullptr;
     }
-    const QPair<const char*, QString> fields[] = {{"PropTB0", QStringLiteral("127.0.0.1:%1").arg(m_nginx->port())},
-                                                  {"PropTB2", User},
-                                                  {"PropTB3", password},
-                                                  {"PropTB1", QStringLiteral("1100")}};
+    const QPair<const char*, QString> fields[] = {{"domainEdit", QStringLiteral("127.0.0.1:%1").arg(m_nginx->port())},
+                                                  {"loginEdit", User},
+                                                  {"passwordEdit", password},
+                                                  {"limitEdit", QStringLiteral("1100")}};
     for (const auto& [name, text] : fields) {
         auto* edit = form->findChild<QLineEdit*>(QLatin1String(name));
         edit->setFocus();
@@ -108,16 +108,16 @@ void TestEndToEnd::pageBecomesChart()
     QVERIFY(m_nginx->putFile(QStringLiteral("logs/traffic.html"), QString::fromUtf8(page).toLatin1()));
     auto form = typeAccount(Password);
     QVERIFY(form);
-    auto* check = form->findChild<QPushButton*>(QStringLiteral("Btn0"));
+    auto* check = form->findChild<QPushButton*>(QStringLiteral("checkButton"));
     QVERIFY(check->isEnabled());
     SeenDialog warning;
     if (warns) {
         answerMessageBox(QMessageBox::Ok, &warning);
     }
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     QTest::mouseClick(check, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(evaluated.count(), 1, 15000);
-    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("StatusDisplay"))->text(), QStringLiteral(" Daten vollständig"));
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(), QStringLiteral(" Daten vollständig"));
 
     const ChartControl& chart = form->chartControl();
     QVERIFY(chart.isChartVisible());
@@ -140,12 +140,12 @@ void TestEndToEnd::wrongPasswordIsRefused()
     QVERIFY(form);
     SeenDialog refusal;
     answerMessageBox(QMessageBox::Ok, &refusal);
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn0")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("checkButton")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(refusal.seen, 15000);
     QVERIFY(refusal.text.startsWith(QStringLiteral("Bei den erhaltenen Daten handelt es sich offenbar nicht")));
     QVERIFY2(refusal.detail.contains(QStringLiteral("401")), qPrintable(refusal.detail));
     QVERIFY(!refusal.detail.contains(Password));
-    QTRY_COMPARE(form->findChild<QLabel*>(QStringLiteral("StatusDisplay"))->text(),
+    QTRY_COMPARE(form->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(),
                  QStringLiteral(" Daten können nicht ausgewertet werden"));
     QVERIFY(!form->chartControl().isChartVisible());
 }

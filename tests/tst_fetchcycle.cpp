@@ -1,6 +1,6 @@
 #include "components/chartcontrol.h"
-#include "components/inetctrl.h"
-#include "core/form1.h"
+#include "components/pagefetcher.h"
+#include "core/mainwindow.h"
 #include "fakeprobe.h"
 #include "httptestserver.h"
 #include "modalanswer.h"
@@ -61,11 +61,11 @@ private slots:
     void windowStaysResponsiveDuringLongPage();
 
 private:
-    std::unique_ptr<Form1> loadForm(const QStringList& arguments = {});
-    void fillAccount(Form1& form, const QString& domain, const QString& limit = QStringLiteral("1000"),
+    std::unique_ptr<MainWindow> loadForm(const QStringList& arguments = {});
+    void fillAccount(MainWindow& form, const QString& domain, const QString& limit = QStringLiteral("1000"),
                      const QByteArray& password = Password);
     QString domainOf(const HttpTestServer& server) const { return QStringLiteral("127.0.0.1:%1").arg(server.port()); }
-    void pressCheck(Form1& form) { QTest::mouseClick(form.findChild<QPushButton*>("Btn0"), Qt::LeftButton); }
+    void pressCheck(MainWindow& form) { QTest::mouseClick(form.findChild<QPushButton*>("checkButton"), Qt::LeftButton); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeProbe m_probe;
@@ -84,9 +84,9 @@ void TestFetchCycle::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<Form1> TestFetchCycle::loadForm(const QStringList& arguments)
+std::unique_ptr<MainWindow> TestFetchCycle::loadForm(const QStringList& arguments)
 {
-    auto form = std::make_unique<Form1>(arguments, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    auto form = std::make_unique<MainWindow>(arguments, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
     if (!form->Form_Load()) {
         return nullptr;
     }
@@ -98,7 +98,7 @@ std::unique_ptr<Form1> TestFetchCycle::loadForm(const QStringList& arguments)
     return form;
 }
 
-void TestFetchCycle::fillAccount(Form1& form, const QString& domain, const QString& limit, const QByteArray& password)
+void TestFetchCycle::fillAccount(MainWindow& form, const QString& domain, const QString& limit, const QByteArray& password)
 {
     form.setAccountText(0, domain);
     form.setAccountText(1, limit);
@@ -114,8 +114,8 @@ void TestFetchCycle::checkShowsStagesAndChart()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
-    QSignalSpy status(form.get(), &Form1::statusTextChanged);
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy status(form.get(), &MainWindow::statusTextChanged);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QStringList texts;
@@ -152,7 +152,7 @@ void TestFetchCycle::credentialsReachServerAsTyped()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server), QStringLiteral("1000"), password);
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QCOMPARE(server.requests().constLast().password, password);
@@ -168,7 +168,7 @@ void TestFetchCycle::secondPressIgnoredWhileRunning()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(server.requests().size(), 1);
     form->core().Ticker_Timer();
@@ -224,8 +224,8 @@ void TestFetchCycle::failuresAreRefused()
     server.setRoute("/logs/traffic.html", route);
     auto form = loadForm();
     QVERIFY(form);
-    form->inetCtrl().setTimeout(500);
-    form->inetCtrl().setMaxBodyBytes(1024 * 1024);
+    form->pageFetcher().setTimeout(500);
+    form->pageFetcher().setMaxBodyBytes(1024 * 1024);
     fillAccount(*form, domain.isEmpty() ? domainOf(server) : domain);
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
@@ -234,7 +234,7 @@ void TestFetchCycle::failuresAreRefused()
     QCOMPARE(seen.text, RefusalText);
     QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
     QCOMPARE(seen.icon, int(QMessageBox::Critical));
-    QTRY_COMPARE(form->findChild<QLabel*>("StatusDisplay")->text(), StatusRefused);
+    QTRY_COMPARE(form->findChild<QLabel*>("statusLabel")->text(), StatusRefused);
     if (detail.isEmpty()) {
         QVERIFY(seen.detail.isEmpty());
     } else {
@@ -243,7 +243,7 @@ void TestFetchCycle::failuresAreRefused()
     QVERIFY(!seen.detail.contains(QStringLiteral("Ge:h")));
     QVERIFY(!form->chartControl().isChartVisible());
     QVERIFY(!form->isUnloaded());
-    QVERIFY(!form->inetCtrl().StillExecuting());
+    QVERIFY(!form->pageFetcher().StillExecuting());
 }
 
 void TestFetchCycle::everyCheckProvesCredentials()
@@ -253,7 +253,7 @@ void TestFetchCycle::everyCheckProvesCredentials()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     // A wrong new password must be refused, not answered from what the client remembers.
@@ -276,7 +276,7 @@ void TestFetchCycle::statusClearedOnThirtiethTick()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
-    auto* status = form->findChild<QLabel*>("StatusDisplay");
+    auto* status = form->findChild<QLabel*>("statusLabel");
     pressCheck(*form);
     QCOMPARE(status->text(), QStringLiteral(" Starte Anfrage an Server..."));
     for (int tick = 1; tick < 30; ++tick) {
@@ -287,7 +287,7 @@ void TestFetchCycle::statusClearedOnThirtiethTick()
     QCOMPARE(status->text(), QStringLiteral(" "));
     QVERIFY(!form->core().RequestActive);
     // The count only ends; the transfer goes on until it ends by itself.
-    QVERIFY(form->inetCtrl().StillExecuting());
+    QVERIFY(form->pageFetcher().StillExecuting());
 }
 
 void TestFetchCycle::limitWarning_data()
@@ -326,7 +326,7 @@ void TestFetchCycle::limitWarning()
     form->hide(); // the warning brings the window up
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QCOMPARE(seen.seen, warns);
@@ -352,7 +352,7 @@ void TestFetchCycle::warningOncePerRun()
         ++warnings;
         pressButton(dialog, QMessageBox::Ok);
     });
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     form->setAccountText(1, QStringLiteral("50")); // a changed limit does not warn again
@@ -387,14 +387,14 @@ void TestFetchCycle::automaticCheckWaitsForConnection()
     QFETCH(bool, starts);
     HttpTestServer server;
     server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
-    auto form = std::make_unique<Form1>(QStringList{"/AUTOSTART"}, m_probe, m_dir->filePath("Pegelwart.INI"));
-    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("LAN"), lan ? 1 : 0));
+    auto form = std::make_unique<MainWindow>(QStringList{"/AUTOSTART"}, m_probe, m_dir->filePath("Pegelwart.INI"));
+    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("LAN"), lan ? 1 : 0));
     m_probe.name = connection;
     QVERIFY(form->Form_Load());
     fillAccount(*form, domainOf(server));
     form->core().AutoCheckMode = true;
     form->ticker().stop();
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     form->core().Ticker_Timer();
     QCOMPARE(form->core().AutoCheckStarted, starts);
     if (!starts) {
@@ -414,13 +414,13 @@ void TestFetchCycle::autostopClosesAfterAutomaticCheck()
 {
     HttpTestServer server;
     server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
-    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("AutoUnload"), 1));
+    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("AutoUnload"), 1));
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server), QStringLiteral("100")); // above the limit: warning first
     form->hide();
     form->core().AutoCheckMode = true;
-    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
     form->core().Ticker_Timer();
@@ -432,7 +432,7 @@ void TestFetchCycle::autostopClosesAfterAutomaticCheck()
     auto manual = loadForm();
     QVERIFY(manual);
     fillAccount(*manual, domainOf(server));
-    QSignalSpy evaluated(&manual->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&manual->core(), &TrafficCheck::evaluated);
     pressCheck(*manual);
     QTRY_COMPARE(evaluated.count(), 1);
     QVERIFY(!manual->isUnloaded());
@@ -447,21 +447,21 @@ void TestFetchCycle::closingDuringTransferAsks()
     fillAccount(*form, domainOf(server));
     pressCheck(*form);
     QTRY_COMPARE(server.requests().size(), 1);
-    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
 
     SeenDialog seen;
     answerMessageBox(QMessageBox::No, &seen);
-    QTest::mouseClick(form->findChild<QPushButton*>("Btn22"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>("quitButton"), Qt::LeftButton);
     QVERIFY(seen.seen);
     QCOMPARE(seen.text, QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt abbrechen?"));
     QCOMPARE(seen.icon, int(QMessageBox::Question));
     QCOMPARE(unloaded.count(), 0);
-    QVERIFY(form->inetCtrl().StillExecuting());
+    QVERIFY(form->pageFetcher().StillExecuting());
 
     answerMessageBox(QMessageBox::Yes);
-    QTest::mouseClick(form->findChild<QPushButton*>("Btn22"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>("quitButton"), Qt::LeftButton);
     QCOMPARE(unloaded.count(), 1);
-    QVERIFY(!form->inetCtrl().StillExecuting());
+    QVERIFY(!form->pageFetcher().StillExecuting());
     QTRY_COMPARE(server.closedConnections(), 1);
 }
 
@@ -469,15 +469,15 @@ void TestFetchCycle::proxyUsedWhenTicked()
 {
     HttpTestServer proxy;
     proxy.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
-    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("LAN"), 1));
-    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("UseProxy"), 1));
-    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("127.0.0.1")));
-    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("ProxyPort"), proxy.port()));
+    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("LAN"), 1));
+    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("UseProxy"), 1));
+    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("127.0.0.1")));
+    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("ProxyPort"), proxy.port()));
     auto form = loadForm();
     QVERIFY(form);
     QCOMPARE(form->optionState(OptionBox::Proxy), 1);
     fillAccount(*form, QStringLiteral("statistik.invalid"));
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QCOMPARE(proxy.requests().constLast().target, QByteArray("http://statistik.invalid/logs/traffic.html"));
@@ -494,7 +494,7 @@ void TestFetchCycle::windowStaysResponsiveDuringLongPage()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server), QStringLiteral("1000000"));
-    QSignalSpy evaluated(&form->core(), &Module1::evaluated);
+    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
     int ticksDuringWork = 0;
     QTimer beat;
     connect(&beat, &QTimer::timeout, this, [&] {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace ZKSAMMLUNG2DIVFU;
+using namespace Numbers;
 
 class TestNumbers : public QObject
 {
@@ -78,7 +78,7 @@ void TestNumbers::baseVal()
 {
     QFETCH(QString, text);
     QFETCH(double, expected);
-    const double actual = BaseVal(text);
+    const double actual = readNumber(text);
     COMPARE_EXACT(actual, expected);
     QVERIFY(!std::signbit(actual) || expected < 0);
 }
@@ -100,7 +100,7 @@ void TestNumbers::baseValIsCorrectlyRounded()
         bool ok = false;
         const double expected = QLocale::c().toDouble(text, &ok);
         QVERIFY2(ok, qPrintable(text));
-        const double actual = BaseVal(text);
+        const double actual = readNumber(text);
         QVERIFY2(actual == expected, qPrintable(text));
     }
 }
@@ -131,7 +131,7 @@ void TestNumbers::valZK()
     QFETCH(QString, text);
     QFETCH(float, expected);
     const QString before = text;
-    COMPARE_EXACT(ValZK(text), expected);
+    COMPARE_EXACT(readFigure(text), expected);
     QCOMPARE(text, before);
 }
 

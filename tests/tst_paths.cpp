@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-using namespace ZKSAMMLUNG2DIVFU;
+using namespace Paths;
 
 namespace {
 
@@ -70,7 +70,7 @@ void TstPaths::addTrailingBackslash()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QCOMPARE(AddTrailingBackslash(path), expected);
+    QCOMPARE(withTrailingSlash(path), expected);
 }
 
 void TstPaths::iniPathRule_data()
@@ -110,7 +110,7 @@ void TstPaths::iniPathRule()
 void TstPaths::iniPathWithRealFolders()
 {
     const QString userFolder = m_dir->path() + QStringLiteral("/config/");
-    const QString appFolder = AddTrailingBackslash(m_dir->path());
+    const QString appFolder = withTrailingSlash(m_dir->path());
     QCOMPARE(GetIniPath(appFolder, userFolder), appFolder + QStringLiteral("Pegelwart.INI"));
 
     // Tests run as root, which may write anywhere: a folder below a regular file cannot be written.

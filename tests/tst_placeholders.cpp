@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using namespace ZKSAMMLUNG2DIVFU;
+using namespace Placeholders;
 
 class TstPlaceholders : public QObject
 {

@@ -6,7 +6,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-using namespace ZKSAMMLUNG;
+using namespace AppSettings;
+using namespace Placement;
 
 namespace {
 

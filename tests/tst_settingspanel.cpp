@@ -1,5 +1,5 @@
 #include "components/chartcontrol.h"
-#include "core/form1.h"
+#include "core/mainwindow.h"
 #include "fakeprobe.h"
 #include "modalanswer.h"
 #include "system/appsettings.h"
@@ -43,10 +43,10 @@ private slots:
     void resizeMovesPanels();
 
 private:
-    std::unique_ptr<Form1> loadForm();
-    QString stored(const char* key) { return ZKSAMMLUNG::GetAppSetting(QLatin1String(key), QStringLiteral("absent")); }
+    std::unique_ptr<MainWindow> loadForm();
+    QString stored(const char* key) { return AppSettings::GetAppSetting(QLatin1String(key), QStringLiteral("absent")); }
     QString storedField(int index);
-    QCheckBox* box(Form1& form, const char* name) { return form.findChild<QCheckBox*>(QLatin1String(name)); }
+    QCheckBox* box(MainWindow& form, const char* name) { return form.findChild<QCheckBox*>(QLatin1String(name)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_ini;
@@ -66,9 +66,9 @@ void TestSettingsPanel::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<Form1> TestSettingsPanel::loadForm()
+std::unique_ptr<MainWindow> TestSettingsPanel::loadForm()
 {
-    auto form = std::make_unique<Form1>(QStringList(), m_probe, m_ini);
+    auto form = std::make_unique<MainWindow>(QStringList(), m_probe, m_ini);
     if (!form->Form_Load()) {
         return nullptr;
     }
@@ -79,7 +79,7 @@ std::unique_ptr<Form1> TestSettingsPanel::loadForm()
 QString TestSettingsPanel::storedField(int index)
 {
     IniStore ini;
-    return ZKSAMMLUNG2DIVFU::DecodeStoredText(
+    return StoredText::DecodeStoredText(
         ini.ReadIniValue(QStringLiteral("common"), QString::number(index), QString(), m_ini));
 }
 
@@ -113,7 +113,7 @@ void TestSettingsPanel::loadAppliesStoredOptions()
     QFETCH(QVariantMap, storedBefore);
     QFETCH(QVariantMap, storedAfter);
     for (auto it = storedBefore.cbegin(); it != storedBefore.cend(); ++it) {
-        QVERIFY(ZKSAMMLUNG::SaveAppSetting(it.key(), it.value()));
+        QVERIFY(AppSettings::SaveAppSetting(it.key(), it.value()));
     }
     bool dialogOpened = false;
     onNextModal(
@@ -128,7 +128,7 @@ void TestSettingsPanel::loadAppliesStoredOptions()
     QVERIFY2(!dialogOpened, "no dialog may open while the window loads");
     QTEST(form->optionState(OptionBox::UsingLAN), "lan");
     QTEST(form->optionState(OptionBox::Proxy), "proxy");
-    QTEST(box(*form, "ProxyChk")->isEnabled(), "proxyEnabled");
+    QTEST(box(*form, "proxyCheckBox")->isEnabled(), "proxyEnabled");
     QTEST(form->chartControl().chartType(), "chartType");
     QTEST(form->optionState(OptionBox::AutoUnload), "autoUnload");
     for (auto it = storedAfter.cbegin(); it != storedAfter.cend(); ++it) {
@@ -140,8 +140,8 @@ void TestSettingsPanel::lanBoxGovernsProxyBox()
 {
     auto form = loadForm();
     QVERIFY(form);
-    QCheckBox* lan = box(*form, "UsingLANChk");
-    QCheckBox* proxy = box(*form, "ProxyChk");
+    QCheckBox* lan = box(*form, "lanCheckBox");
+    QCheckBox* proxy = box(*form, "proxyCheckBox");
     QTest::mouseClick(lan, Qt::LeftButton);
     QCOMPARE(form->optionState(OptionBox::UsingLAN), 1);
     QVERIFY(proxy->isEnabled());
@@ -190,7 +190,7 @@ void TestSettingsPanel::proxyDialog_data()
 void TestSettingsPanel::proxyDialog()
 {
     QFETCH(QStringList, answers);
-    QVERIFY(ZKSAMMLUNG::SaveAppSetting(QStringLiteral("LAN"), 1));
+    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("LAN"), 1));
     auto form = loadForm();
     QVERIFY(form);
     QList<SeenDialog> seen(answers.size());
@@ -217,7 +217,7 @@ void TestSettingsPanel::proxyDialog()
             &seen[i]);
     };
     answerFrom(0);
-    QTest::mouseClick(box(*form, "ProxyChk"), Qt::LeftButton);
+    QTest::mouseClick(box(*form, "proxyCheckBox"), Qt::LeftButton);
     QVERIFY(seen[0].seen);
     QCOMPARE(seen[0].title, QStringLiteral("Pegelwart: Proxy-Einstellungen"));
     QVERIFY(seen[0].text.startsWith(QStringLiteral("Hier können Sie die Proxy-Einstellungen vornehmen.")));
@@ -242,7 +242,7 @@ void TestSettingsPanel::chartKindFollowsBox()
 {
     auto form = loadForm();
     QVERIFY(form);
-    QCheckBox* do3D = box(*form, "Do3DChartChk");
+    QCheckBox* do3D = box(*form, "chart3DCheckBox");
     QTest::mouseClick(do3D, Qt::LeftButton);
     QCOMPARE(form->chartControl().chartType(), 6);
     QCOMPARE(stored("3D"), QStringLiteral("1"));
@@ -255,9 +255,9 @@ void TestSettingsPanel::autostopIsStored()
 {
     auto form = loadForm();
     QVERIFY(form);
-    QTest::mouseClick(box(*form, "AutoUnloadChk"), Qt::LeftButton);
+    QTest::mouseClick(box(*form, "autoStopCheckBox"), Qt::LeftButton);
     QCOMPARE(stored("AutoUnload"), QStringLiteral("1"));
-    QTest::mouseClick(box(*form, "AutoUnloadChk"), Qt::LeftButton);
+    QTest::mouseClick(box(*form, "autoStopCheckBox"), Qt::LeftButton);
     QCOMPARE(stored("AutoUnload"), QStringLiteral("0"));
 }
 
@@ -266,17 +266,18 @@ void TestSettingsPanel::accountFieldStoredWhenLeft()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto* check = form->findChild<QPushButton*>(QStringLiteral("Btn0"));
-    const char* names[] = {"PropTB0", "PropTB2", "PropTB3", "PropTB1"};
+    auto* check = form->findChild<QPushButton*>(QStringLiteral("checkButton"));
+    const char* names[] = {"domainEdit", "loginEdit", "passwordEdit", "limitEdit"};
+    const int keys[] = {0, 2, 3, 1};
     const QString texts[] = {QStringLiteral("www.beispiel.de"), QStringLiteral("web@1:x"),
                              QStringLiteral("Pä\\ss€wort"), QStringLiteral("1,5")};
     for (int i = 0; i < 4; ++i) {
         auto* edit = form->findChild<QLineEdit*>(QLatin1String(names[i]));
         edit->setFocus();
         edit->insert(texts[i]); // as typed; keyClicks knows no umlauts
-        QVERIFY(!QFile::exists(m_ini) || storedField(edit->objectName().mid(6).toInt()).isEmpty());
+        QVERIFY(!QFile::exists(m_ini) || storedField(keys[i]).isEmpty());
         QTest::keyClick(edit, Qt::Key_Tab);
-        QCOMPARE(storedField(edit->objectName().mid(6).toInt()), texts[i]);
+        QCOMPARE(storedField(keys[i]), texts[i]);
         // The button follows the fields once the password box has been left.
         QCOMPARE(check->isEnabled(), i >= 2);
     }
@@ -287,7 +288,7 @@ void TestSettingsPanel::accountFieldStoredWhenLeft()
     QCOMPARE(file.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
     // Emptying the password disables "&Prüfen" as soon as the box is left; the limit never does.
-    auto* password = form->findChild<QLineEdit*>(QStringLiteral("PropTB3"));
+    auto* password = form->findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
     password->setFocus();
     QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(password, Qt::Key_Backspace);
@@ -301,7 +302,7 @@ void TestSettingsPanel::pendingEditStoredOnClose()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("PropTB0"));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
     domain->setFocus();
     QTest::keyClicks(domain, QStringLiteral("neu.example"));
     form->close(); // the close button only hides; the edit must not be lost all the same
@@ -313,7 +314,7 @@ void TestSettingsPanel::characterWithoutByteIsRefused()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto* login = form->findChild<QLineEdit*>(QStringLiteral("PropTB2"));
+    auto* login = form->findChild<QLineEdit*>(QStringLiteral("loginEdit"));
     login->setFocus();
     QTest::keyClicks(login, QStringLiteral("alt"));
     QTest::keyClick(login, Qt::Key_Tab);
@@ -339,7 +340,7 @@ void TestSettingsPanel::failedIniWriteIsReported()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("PropTB0"));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
     domain->setFocus();
     QTest::keyClicks(domain, QStringLiteral("x.example"));
     SeenDialog seen;
@@ -368,10 +369,10 @@ void TestSettingsPanel::placementRestored()
     const char* keys[] = {"_Top", "_Left", "_Width", "_Height"};
     for (int i = 0; i < 4; ++i) {
         if (topLeftWidthHeight[i] != -1) {
-            QVERIFY(ZKSAMMLUNG::SaveAppSetting(QLatin1String(keys[i]), topLeftWidthHeight[i]));
+            QVERIFY(AppSettings::SaveAppSetting(QLatin1String(keys[i]), topLeftWidthHeight[i]));
         }
     }
-    auto form = std::make_unique<Form1>(QStringList(), m_probe, m_ini);
+    auto form = std::make_unique<MainWindow>(QStringList(), m_probe, m_ini);
     QVERIFY(form->Form_Load());
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -391,7 +392,7 @@ void TestSettingsPanel::placementRestored()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QRect before = form->frameGeometry();
     form->close();
-    auto again = std::make_unique<Form1>(QStringList(), m_probe, m_ini);
+    auto again = std::make_unique<MainWindow>(QStringList(), m_probe, m_ini);
     QVERIFY(again->Form_Load());
     QCOMPARE(again->frameGeometry(), before);
 }
@@ -402,7 +403,7 @@ void TestSettingsPanel::resizeMovesPanels()
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     auto geometry = [&](const char* name) { return form->findChild<QWidget*>(QLatin1String(name))->geometry(); };
-    const char* names[] = {"Frame1", "Layer", "MyChart", "Frame2", "Frame3"};
+    const char* names[] = {"chartFrame", "chartArea", "chart", "settingsFrame", "controlFrame"};
     QList<QRect> before;
     for (const char* name : names) {
         before << geometry(name);
@@ -410,14 +411,14 @@ void TestSettingsPanel::resizeMovesPanels()
     const QSize designSize = form->size();
     form->resize(designSize + QSize(60, 40));
     QTRY_COMPARE(form->size(), designSize + QSize(60, 40));
-    // Frame1, Layer and the chart grow; Frame2 moves right and grows; Frame3 moves right and down.
-    QCOMPARE(geometry("Frame1"), before[0].adjusted(0, 0, 60, 40));
-    QCOMPARE(geometry("Layer"), before[1].adjusted(0, 0, 60, 40));
-    QCOMPARE(geometry("MyChart"), before[2].adjusted(0, 0, 60, 40));
-    QCOMPARE(geometry("Frame2"), before[3].translated(60, 0).adjusted(0, 0, 0, 40));
-    QCOMPARE(geometry("Frame3"), before[4].translated(60, 40));
-    auto* label = form->findChild<QWidget*>(QStringLiteral("Label1"));
-    QVERIFY(qAbs(label->geometry().center().x() - geometry("Layer").width() / 2) <= 1);
+    // The chart frame, its area and the chart grow; the settings frame moves right and grows; the control frame moves right and down.
+    QCOMPARE(geometry("chartFrame"), before[0].adjusted(0, 0, 60, 40));
+    QCOMPARE(geometry("chartArea"), before[1].adjusted(0, 0, 60, 40));
+    QCOMPARE(geometry("chart"), before[2].adjusted(0, 0, 60, 40));
+    QCOMPARE(geometry("settingsFrame"), before[3].translated(60, 0).adjusted(0, 0, 0, 40));
+    QCOMPARE(geometry("controlFrame"), before[4].translated(60, 40));
+    auto* label = form->findChild<QWidget*>(QStringLiteral("noDataLabel"));
+    QVERIFY(qAbs(label->geometry().center().x() - geometry("chartArea").width() / 2) <= 1);
 
     // Back to the load-time size and no smaller: everything returns to its place.
     form->resize(designSize - QSize(100, 100));

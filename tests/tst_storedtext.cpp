@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-using namespace ZKSAMMLUNG2DIVFU;
+using namespace StoredText;
 
 namespace {
 

@@ -91,7 +91,7 @@ std::optional<Rows> stepByStepReading(const QString& page)
         }
         QString figure = cells[1];
         figure.remove(u'.').replace(u',', u'.');
-        rows.append({cells[0], ZKSAMMLUNG2DIVFU::ValZK(figure)});
+        rows.append({cells[0], Numbers::readFigure(figure)});
     }
     if (rows.isEmpty()) {
         return std::nullopt;

@@ -1,4 +1,4 @@
-#include "core/form1.h"
+#include "core/mainwindow.h"
 #include "fakeprobe.h"
 #include "tray/trayicon.h"
 
@@ -21,7 +21,7 @@ private slots:
     void withoutTrayTheWindowMinimises();
 
 private:
-    std::unique_ptr<Form1> loadForm();
+    std::unique_ptr<MainWindow> loadForm();
     static bool xdotool(const QStringList& arguments);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -34,9 +34,9 @@ void TestTray::init()
     QSettings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart")).clear();
 }
 
-std::unique_ptr<Form1> TestTray::loadForm()
+std::unique_ptr<MainWindow> TestTray::loadForm()
 {
-    auto form = std::make_unique<Form1>(QStringList(), m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    auto form = std::make_unique<MainWindow>(QStringList(), m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
     if (!form->Form_Load()) {
         return nullptr;
     }
@@ -63,7 +63,7 @@ void TestTray::clickOnIconBringsWindowBack()
     QCOMPARE(icon.toolTip(), QStringLiteral(" Pegelwart: Klicken für Dialog ... "));
 
     for (const char* button : {"1", "3"}) { // xdotool's left and right button
-        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn1")), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
         QTRY_VERIFY(!form->isVisible());
         // The tray host may still move the icon after docking it; a click beside it changes
         // nothing, so aim again at where it is now.
@@ -86,7 +86,7 @@ void TestTray::withoutTrayTheWindowMinimises()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn1")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
     // Hidden, it could never come back: it goes to the task bar instead.
     QTRY_VERIFY(form->isMinimized());
     QVERIFY(form->isVisible());

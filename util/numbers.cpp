@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace Numbers {
 
 namespace {
 
@@ -174,14 +174,14 @@ private:
 
 } // namespace
 
-double BaseVal(QStringView text)
+double readNumber(QStringView text)
 {
     return NumberScanner(text, false).read();
 }
 
 // Reading "," as a point is the same as replacing every "," by "." before reading, without the copy.
 // Our reader always takes the point, so no probe of the platform's separator is needed.
-float ValZK(const QString& text)
+float readFigure(const QString& text)
 {
     return RoundToSingle(NumberScanner(text, true).read());
 }
@@ -208,4 +208,4 @@ QString FormatSingle(float value, const QLocale& locale)
     return text;
 }
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace Numbers

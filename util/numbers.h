@@ -3,16 +3,16 @@
 #include <QLocale>
 #include <QString>
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace Numbers {
 
 /// Reads the number at the start of text with "." as decimal point: blanks, tabs and line feeds
 /// are skipped wherever they stand; sign, digits, fraction and exponent; 0 when there is none.
 /// An exponent letter without digits after it is not part of the number. A value beyond the
 /// range of a double gives plus or minus infinity, one too close to zero gives 0.
-double BaseVal(QStringView text);
+double readNumber(QStringView text);
 /// Reads a number written with a decimal point or a decimal comma, as a single-precision value.
 /// Every "," counts as a decimal point, so "1.234,5" reads as 1.234.5, that is 1.234.
-float ValZK(const QString& text);
+float readFigure(const QString& text);
 /// Rounds value to single precision; beyond the largest single-precision number (infinity
 /// included) it stays at that largest number, with its sign, so the result is always finite.
 float RoundToSingle(double value);
@@ -21,4 +21,4 @@ float RoundToSingle(double value);
 /// from 1E+07 on the number is written with an exponent, as in 1,234568E+07 or 1E-05.
 QString FormatSingle(float value, const QLocale& locale = QLocale());
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace Numbers

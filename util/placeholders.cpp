@@ -1,6 +1,6 @@
 #include "util/placeholders.h"
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace Placeholders {
 
 namespace {
 
@@ -57,4 +57,4 @@ QString ExpandEscapes(const QString& text)
     return result;
 }
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace Placeholders

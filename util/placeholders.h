@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace ZKSAMMLUNG2DIVFU {
+namespace Placeholders {
 
 /// Replaces %1 .. %10 in tmpl by values[0] .. values[9] (a missing value counts as empty), then
 /// expands the backslash escapes of the result.
@@ -17,4 +17,4 @@ QString SubstitutePlaceholders(const QString& tmpl, const QStringList& values);
 /// (letters in either case); a backslash at the very end is dropped.
 QString ExpandEscapes(const QString& text);
 
-} // namespace ZKSAMMLUNG2DIVFU
+} // namespace Placeholders

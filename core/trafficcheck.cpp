@@ -1,7 +1,7 @@
-#include "core/module1.h"
+#include "core/trafficcheck.h"
 
 #include "components/ichart.h"
-#include "components/inetctrl.h"
+#include "components/pagefetcher.h"
 #include "core/mainview.h"
 #include "core/requesturl.h"
 #include "net/connectionprobe.h"
@@ -11,7 +11,8 @@
 
 #include <QNetworkProxy>
 
-using namespace ZKSAMMLUNG2DIVFU;
+using namespace Numbers;
+using namespace Placeholders;
 
 namespace {
 
@@ -25,44 +26,44 @@ constexpr int EventIntervalMs = 15;
 
 } // namespace
 
-Module1::Module1(MainView& view, InetCtrl& inet, ConnectionProbe& probe, StoredTextRandom& random, QObject* parent)
+TrafficCheck::TrafficCheck(MainView& view, PageFetcher& inet, ConnectionProbe& probe, StoredTextRandom& random, QObject* parent)
     : QObject(parent)
     , m_view(view)
     , m_inet(inet)
     , m_probe(probe)
     , m_random(random)
 {
-    connect(&m_inet, &InetCtrl::StateChanged, this, &Module1::InetCtrl_StateChanged);
+    connect(&m_inet, &PageFetcher::StateChanged, this, &TrafficCheck::InetCtrl_StateChanged);
     m_sinceEvents.start();
 }
 
-void Module1::ShowStatus(const QString& text)
+void TrafficCheck::ShowStatus(const QString& text)
 {
     m_view.setStatusText(QLatin1Char(' ') + text);
 }
 
-void Module1::ShowMainWindow()
+void TrafficCheck::ShowMainWindow()
 {
     AutoCheckMode = false;
     m_view.showWindow();
 }
 
-bool Module1::AccountDataComplete() const
+bool TrafficCheck::AccountDataComplete() const
 {
     return !m_view.accountText(0).isEmpty() && !m_view.accountText(2).isEmpty() && !m_view.accountText(3).isEmpty();
 }
 
-bool Module1::TransferRunning() const
+bool TrafficCheck::TransferRunning() const
 {
     return m_inet.StillExecuting() || m_receiving;
 }
 
-bool Module1::CheckBusy() const
+bool TrafficCheck::CheckBusy() const
 {
     return TransferRunning() || m_evaluating > 0;
 }
 
-void Module1::StartTrafficRequest()
+void TrafficCheck::StartTrafficRequest()
 {
     if (CheckBusy() || !AccountDataComplete() || m_unloading) {
         return;
@@ -74,7 +75,7 @@ void Module1::StartTrafficRequest()
     m_inet.Execute(BuildRequestUrl(m_view.accountText(0), m_view.accountText(2), m_view.accountText(3)));
 }
 
-void Module1::applyProxy()
+void TrafficCheck::applyProxy()
 {
     if (m_view.optionState(OptionBox::Proxy) == 1) {
         m_inet.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, ProxyName, quint16(ProxyPort)));
@@ -83,7 +84,7 @@ void Module1::applyProxy()
     }
 }
 
-void Module1::CancelTransfer()
+void TrafficCheck::CancelTransfer()
 {
     m_inet.Cancel();
     while (m_inet.StillExecuting()) {
@@ -91,7 +92,7 @@ void Module1::CancelTransfer()
     }
 }
 
-void Module1::Ticker_Timer()
+void TrafficCheck::Ticker_Timer()
 {
     if (AutoCheckMode && !AutoCheckStarted) {
         const bool lanAllowed = m_view.optionState(OptionBox::UsingLAN) != 0;
@@ -110,20 +111,20 @@ void Module1::Ticker_Timer()
     }
 }
 
-void Module1::InetCtrl_StateChanged(int state)
+void TrafficCheck::InetCtrl_StateChanged(int state)
 {
     if (m_unloading) {
         return;
     }
-    if (state == InetCtrl::icError) {
+    if (state == PageFetcher::icError) {
         const QString report = QString::number(m_inet.ResponseCode()) + QStringLiteral(": ") + m_inet.ResponseInfo();
         EvaluateTrafficData(report, false);
-    } else if (state == InetCtrl::icResponseCompleted) {
+    } else if (state == PageFetcher::icResponseCompleted) {
         receivePage();
     }
 }
 
-void Module1::receivePage()
+void TrafficCheck::receivePage()
 {
     // Counts as running until the last piece is read, so no second check can replace the body
     // while the window's events run between the pieces.
@@ -133,8 +134,8 @@ void Module1::receivePage()
     qsizetype noted = -1;
     while (received.size() != noted && !m_unloading) {
         noted = received.size();
-        InetCtrl::ChunkError error;
-        received += m_inet.GetChunk(ChunkSize, InetCtrl::icString, &error);
+        PageFetcher::ChunkError error;
+        received += m_inet.GetChunk(ChunkSize, PageFetcher::icString, &error);
         if (error.number != 0) {
             received = QString::number(error.number) + QStringLiteral(": ") + error.description;
             EvaluateTrafficData(received, false);
@@ -149,7 +150,7 @@ void Module1::receivePage()
     EvaluateTrafficData(received, true);
 }
 
-void Module1::yieldEvents()
+void TrafficCheck::yieldEvents()
 {
     if (m_sinceEvents.elapsed() >= EventIntervalMs) {
         m_view.processEvents();
@@ -157,7 +158,7 @@ void Module1::yieldEvents()
     }
 }
 
-void Module1::EvaluateTrafficData(const QString& text, bool complete)
+void TrafficCheck::EvaluateTrafficData(const QString& text, bool complete)
 {
     if (!complete) {
         CancelTransfer();
@@ -170,7 +171,7 @@ void Module1::EvaluateTrafficData(const QString& text, bool complete)
     }
 }
 
-bool Module1::evaluate(const QString& text, bool complete)
+bool TrafficCheck::evaluate(const QString& text, bool complete)
 {
     const std::optional<QList<TrafficRow>> rows = ParseTrafficPage(text, [this] { yieldEvents(); });
     if (m_unloading) {
@@ -181,7 +182,7 @@ bool Module1::evaluate(const QString& text, bool complete)
         showRefusal(complete ? QString() : text);
         return false;
     }
-    const float limit = RoundToSingle(BaseVal(m_view.accountText(1)));
+    const float limit = RoundToSingle(readNumber(m_view.accountText(1)));
     fillChart(*rows, limit);
     warnAboveLimit(rows->constLast().TrafficMB, limit);
     if (AutoCheckMode && m_view.optionState(OptionBox::AutoUnload) != 0 && !m_unloading) {
@@ -192,7 +193,7 @@ bool Module1::evaluate(const QString& text, bool complete)
     return true;
 }
 
-void Module1::showRefusal(const QString& report)
+void TrafficCheck::showRefusal(const QString& report)
 {
     const QString text = FillPlaceholders(
         QStringLiteral("Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.\\n\\n"
@@ -201,7 +202,7 @@ void Module1::showRefusal(const QString& report)
     m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, detail);
 }
 
-void Module1::fillChart(const QList<TrafficRow>& rows, float limit)
+void TrafficCheck::fillChart(const QList<TrafficRow>& rows, float limit)
 {
     const qsizetype first = qMax<qsizetype>(0, rows.size() - MaxChartRows);
     const int count = int(rows.size() - first);
@@ -222,7 +223,7 @@ void Module1::fillChart(const QList<TrafficRow>& rows, float limit)
     }
 }
 
-void Module1::warnAboveLimit(float current, float limit)
+void TrafficCheck::warnAboveLimit(float current, float limit)
 {
     const float threshold = float(0.9 * double(limit));
     if (LimitWarningShown || !(current > threshold)) {
@@ -237,14 +238,14 @@ void Module1::warnAboveLimit(float current, float limit)
     m_view.messageBox(text, MainView::Icon::Error);
 }
 
-void Module1::StoreAppSetting(const QString& key, const QVariant& value)
+void TrafficCheck::StoreAppSetting(const QString& key, const QVariant& value)
 {
-    if (!ZKSAMMLUNG::SaveAppSetting(key, value)) {
-        ReportWriteFailure(ZKSAMMLUNG::AppSettingsFile());
+    if (!AppSettings::SaveAppSetting(key, value)) {
+        ReportWriteFailure(AppSettings::AppSettingsFile());
     }
 }
 
-void Module1::ReportWriteFailure(const QString& file)
+void TrafficCheck::ReportWriteFailure(const QString& file)
 {
     m_view.messageBox(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
                                      "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "

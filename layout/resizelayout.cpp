@@ -1,4 +1,4 @@
-#include "layout/modresizeapp.h"
+#include "layout/resizelayout.h"
 
 #include <QStringList>
 #include <array>
@@ -7,11 +7,11 @@
 namespace {
 
 const QString FieldSeparator = QStringLiteral(":");
-const QString Frame1 = QStringLiteral("Frame1");
-const QString Frame2 = QStringLiteral("Frame2");
-const QString Frame3 = QStringLiteral("Frame3");
-const QString Layer = QStringLiteral("Layer");
-const QString MyChart = QStringLiteral("MyChart");
+const QString ChartFrame = QStringLiteral("chartFrame");
+const QString SettingsFrame = QStringLiteral("settingsFrame");
+const QString ControlFrame = QStringLiteral("controlFrame");
+const QString ChartArea = QStringLiteral("chartArea");
+const QString Chart = QStringLiteral("chart");
 
 // Shortest fixed-point text that reads back as exactly this value. A record written with the
 // locale's decimal comma would not read back under another locale, so no locale is used at all.
@@ -25,7 +25,7 @@ QString singleText(float value)
 std::optional<float> recordedField(const LayoutElement& element, int field)
 {
     bool ok = false;
-    const float value = ModresizeApp::GetField(element.Tag(), field, FieldSeparator).toFloat(&ok);
+    const float value = ResizeLayout::GetField(element.Tag(), field, FieldSeparator).toFloat(&ok);
     if (!ok)
         return std::nullopt;
     return value;
@@ -38,7 +38,7 @@ float grown(float delta, float share)
 
 } // namespace
 
-void ModresizeApp::ArrangeControls(LayoutForm& form, qint32 flag)
+void ResizeLayout::ArrangeControls(LayoutForm& form, qint32 flag)
 {
     if (flag == -1)
         recordAll(form);
@@ -46,16 +46,16 @@ void ModresizeApp::ArrangeControls(LayoutForm& form, qint32 flag)
         layOut(form);
 }
 
-void ModresizeApp::recordAll(LayoutForm& form)
+void ResizeLayout::recordAll(LayoutForm& form)
 {
     RecordGeometry(form);
-    for (const QString& name : {Frame1, Frame2, Frame3, Layer, MyChart}) {
+    for (const QString& name : {ChartFrame, SettingsFrame, ControlFrame, ChartArea, Chart}) {
         if (LayoutElement* element = form.element(name))
             RecordGeometry(*element);
     }
 }
 
-void ModresizeApp::layOut(LayoutForm& form)
+void ResizeLayout::layOut(LayoutForm& form)
 {
     if (measureWindow(form))
         layOutElements(form);
@@ -63,7 +63,7 @@ void ModresizeApp::layOut(LayoutForm& form)
 
 // Giving the window back its size raises a nested pass that sets both differences anew before
 // this pass goes on; it reads them afterwards, so both passes end with the same layout.
-bool ModresizeApp::measureWindow(LayoutForm& form)
+bool ResizeLayout::measureWindow(LayoutForm& form)
 {
     DeltaWidth = 0;
     DeltaHeight = 0;
@@ -84,84 +84,84 @@ bool ModresizeApp::measureWindow(LayoutForm& form)
     return true;
 }
 
-void ModresizeApp::layOutElements(LayoutForm& form) const
+void ResizeLayout::layOutElements(LayoutForm& form) const
 {
-    for (const QString& name : {Frame1, Layer, MyChart}) {
+    for (const QString& name : {ChartFrame, ChartArea, Chart}) {
         if (LayoutElement* element = form.element(name))
             StretchBoth(*element, 0, 0);
     }
-    if (LayoutElement* frame2 = form.element(Frame2)) {
-        ShiftLeft(*frame2, 0);
-        StretchHeight(*frame2, 0);
+    if (LayoutElement* settingsFrame = form.element(SettingsFrame)) {
+        ShiftLeft(*settingsFrame, 0);
+        StretchHeight(*settingsFrame, 0);
     }
-    if (LayoutElement* frame3 = form.element(Frame3))
-        ShiftBoth(*frame3, 0, 0);
+    if (LayoutElement* controlFrame = form.element(ControlFrame))
+        ShiftBoth(*controlFrame, 0, 0);
 }
 
-void ModresizeApp::RecordGeometry(LayoutElement& element)
+void ResizeLayout::RecordGeometry(LayoutElement& element)
 {
     const QStringList fields{singleText(element.Left()), singleText(element.Top()), singleText(element.Width()),
                              singleText(element.Height())};
     element.setTag(fields.join(FieldSeparator));
 }
 
-std::optional<float> ModresizeApp::RecordedLeft(const LayoutElement& element)
+std::optional<float> ResizeLayout::RecordedLeft(const LayoutElement& element)
 {
     return recordedField(element, 1);
 }
 
-std::optional<float> ModresizeApp::RecordedTop(const LayoutElement& element)
+std::optional<float> ResizeLayout::RecordedTop(const LayoutElement& element)
 {
     return recordedField(element, 2);
 }
 
-std::optional<float> ModresizeApp::RecordedWidth(const LayoutElement& element)
+std::optional<float> ResizeLayout::RecordedWidth(const LayoutElement& element)
 {
     return recordedField(element, 3);
 }
 
-std::optional<float> ModresizeApp::RecordedHeight(const LayoutElement& element)
+std::optional<float> ResizeLayout::RecordedHeight(const LayoutElement& element)
 {
     return recordedField(element, 4);
 }
 
-void ModresizeApp::ShiftLeft(LayoutElement& element, float share) const
+void ResizeLayout::ShiftLeft(LayoutElement& element, float share) const
 {
     if (const auto left = RecordedLeft(element))
         element.setLeft(*left + grown(DeltaWidth, share));
 }
 
-void ModresizeApp::ShiftTop(LayoutElement& element, float share) const
+void ResizeLayout::ShiftTop(LayoutElement& element, float share) const
 {
     if (const auto top = RecordedTop(element))
         element.setTop(*top + grown(DeltaHeight, share));
 }
 
-void ModresizeApp::StretchWidth(LayoutElement& element, float share) const
+void ResizeLayout::StretchWidth(LayoutElement& element, float share) const
 {
     if (const auto width = RecordedWidth(element))
         element.setWidth(*width + grown(DeltaWidth, share));
 }
 
-void ModresizeApp::StretchHeight(LayoutElement& element, float share) const
+void ResizeLayout::StretchHeight(LayoutElement& element, float share) const
 {
     if (const auto height = RecordedHeight(element))
         element.setHeight(*height + grown(DeltaHeight, share));
 }
 
-void ModresizeApp::ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const
+void ResizeLayout::ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const
 {
     ShiftLeft(element, shareLeft);
     ShiftTop(element, shareTop);
 }
 
-void ModresizeApp::StretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const
+void ResizeLayout::StretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const
 {
     StretchWidth(element, shareWidth);
     StretchHeight(element, shareHeight);
 }
 
-QString ModresizeApp::GetField(const QString& text, int n, const QString& separator, Qt::CaseSensitivity comparison)
+QString ResizeLayout::GetField(const QString& text, int n, const QString& separator, Qt::CaseSensitivity comparison)
 {
     const QString sep = separator.isEmpty() ? QStringLiteral(" ") : separator;
     if (n < 1)

@@ -1,7 +1,7 @@
-#include "core/form1.h"
+#include "core/mainwindow.h"
 
 #include "components/chartcontrol.h"
-#include "components/inetctrl.h"
+#include "components/pagefetcher.h"
 #include "net/connectionprobe.h"
 #include "system/appsettings.h"
 #include "system/paths.h"
@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,18 +53,18 @@ QString forDisplay(QString text)
 
 } // namespace
 
-Form1::Form1(QStringList arguments, ConnectionProbe& probe, QString iniPath, QWidget* parent)
+MainWindow::MainWindow(QStringList arguments, ConnectionProbe& probe, QString iniPath, QWidget* parent)
     : QMainWindow(parent)
     , m_arguments(std::move(arguments))
     , m_probe(probe)
     , m_iniPath(std::move(iniPath))
-    , m_inet(std::make_unique<InetCtrl>())
+    , m_inet(std::make_unique<PageFetcher>())
     , m_random(std::make_unique<SystemStoredTextRandom>())
     , m_core(*this, *m_inet, probe, *m_random)
     , m_panel(m_core)
     , m_hook([this] { m_core.ShowMainWindow(); })
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_dpi = screen->logicalDotsPerInch();
     }
@@ -73,11 +74,11 @@ Form1::Form1(QStringList arguments, ConnectionProbe& probe, QString iniPath, QWi
     }
     setWindowIcon(icon);
     createControls();
-    m_layoutForm = std::make_unique<FormLayoutTwips>(this, m_dpi);
-    m_placementForm = std::make_unique<FormPlacementTwips>(this, m_dpi);
+    m_layoutForm = std::make_unique<WindowLayoutTwips>(this, m_dpi);
+    m_placementForm = std::make_unique<WindowPlacementTwips>(this, m_dpi);
     m_tray = new TrayIcon(m_hook, this);
     m_ticker.setInterval(500);
-    connect(&m_ticker, &QTimer::timeout, &m_core, &Module1::Ticker_Timer);
+    connect(&m_ticker, &QTimer::timeout, &m_core, &TrafficCheck::Ticker_Timer);
     // The end of the desktop session closes the program like "&Ende", asking first during a transfer.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (!Unload(2)) {
@@ -86,7 +87,7 @@ Form1::Form1(QStringList arguments, ConnectionProbe& probe, QString iniPath, QWi
     });
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
     // The widgets outlive the members they report to; closing them must not reach those any more.
     for (QObject* child : findChildren<QObject*>()) {
@@ -95,81 +96,85 @@ Form1::~Form1()
     m_ticker.stop();
 }
 
-int Form1::px(double twips) const
+int MainWindow::px(double twips) const
 {
     return qRound(Twips::toPixels(twips, m_dpi));
 }
 
-void Form1::setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const
+void MainWindow::setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const
 {
     widget->setGeometry(px(left), px(top), px(width), px(height));
 }
 
-void Form1::createControls()
+void MainWindow::createControls()
 {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(central);
 
-    m_frame1 = new QGroupBox(QStringLiteral("Monatlicher Traffic in MB"), central);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    setBold(m_frame1, true);
-    setTwipsGeometry(m_frame1, 60, 60, 4755, 5895);
+    m_chartFrame = new QGroupBox(QStringLiteral("Monatlicher Traffic in MB"), central);
+    m_chartFrame->setObjectName(QStringLiteral("chartFrame"));
+    setBold(m_chartFrame, true);
+    setTwipsGeometry(m_chartFrame, 60, 60, 4755, 5895);
 
-    m_layer = new QWidget(m_frame1);
-    m_layer->setObjectName(QStringLiteral("Layer"));
-    m_layer->setAccessibleName(QStringLiteral("Diagramm"));
-    setBold(m_layer, false);
-    setTwipsGeometry(m_layer, 120, 300, 4515, 5415);
+    m_chartArea = new QWidget(m_chartFrame);
+    m_chartArea->setObjectName(QStringLiteral("chartArea"));
+    m_chartArea->setAccessibleName(QStringLiteral("Diagramm"));
+    setBold(m_chartArea, false);
+    setTwipsGeometry(m_chartArea, 120, 300, 4515, 5415);
 
-    m_label1 = new QLabel(QStringLiteral("Es liegen noch noch keine Daten zur Auswertung vor ..."), m_layer);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setStyleSheet(QStringLiteral("color: #d00000;"));
-    m_label1->setAlignment(Qt::AlignCenter);
-    m_label1->setWordWrap(true);
-    setTwipsGeometry(m_label1, 2640, 600, 3975, 195);
+    m_noDataLabel = new QLabel(QStringLiteral("Es liegen noch noch keine Daten zur Auswertung vor ..."), m_chartArea);
+    m_noDataLabel->setObjectName(QStringLiteral("noDataLabel"));
+    m_noDataLabel->setStyleSheet(QStringLiteral("color: #d00000;"));
+    m_noDataLabel->setAlignment(Qt::AlignCenter);
+    m_noDataLabel->setWordWrap(true);
+    setTwipsGeometry(m_noDataLabel, 2640, 600, 3975, 195);
     // The designed box is tight for today's fonts: wide enough for the text where the chart area
     // allows, and as high as the wrapped text needs.
-    const int width = qMin(qMax(m_label1->width(), m_label1->sizeHint().width()), m_layer->width() - px(240));
-    m_label1->resize(width, qMax(m_label1->height(), m_label1->heightForWidth(width)));
+    const int width = qMin(qMax(m_noDataLabel->width(), m_noDataLabel->sizeHint().width()), m_chartArea->width() - px(240));
+    m_noDataLabel->resize(width, qMax(m_noDataLabel->height(), m_noDataLabel->heightForWidth(width)));
 
-    m_chart = new ChartControl(m_layer);
-    m_chart->setObjectName(QStringLiteral("MyChart"));
+    m_chart = new ChartControl(m_chartArea);
+    m_chart->setObjectName(QStringLiteral("chart"));
     m_chart->setChartVisible(false);
 
     createSettingsFrame();
     createControlFrame();
 
-    m_status = new QLabel(QStringLiteral(" "), this);
-    m_status->setObjectName(QStringLiteral("StatusDisplay"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusBar()->addPermanentWidget(m_status, 1);
+    m_statusLabel = new QLabel(QStringLiteral(" "), this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setAccessibleName(QStringLiteral("Status"));
+    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(m_statusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
 
     resize(px(DesignWidth), px(DesignHeight) + statusBar()->sizeHint().height());
     setMinimumSize(size());
 }
 
-void Form1::createSettingsFrame()
+void MainWindow::createSettingsFrame()
 {
-    m_frame2 = new QGroupBox(QStringLiteral("Einstellungen"), centralWidget());
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    setBold(m_frame2, true);
-    setTwipsGeometry(m_frame2, 4920, 60, 3375, 3735);
+    m_settingsFrame = new QGroupBox(QStringLiteral("Einstellungen"), centralWidget());
+    m_settingsFrame->setObjectName(QStringLiteral("settingsFrame"));
+    setBold(m_settingsFrame, true);
+    setTwipsGeometry(m_settingsFrame, 4920, 60, 3375, 3735);
 
     // Caption box index, its caption, and the input box it names, top to bottom.
     struct Field
     {
-        int captionIndex;
+        const char* captionName;
         const char* caption;
+        const char* inputName;
         int inputIndex;
     };
-    const Field fields[] = {{9, "Domain-Name", 0}, {6, "Login", 2}, {7, "Passwort", 3}, {8, "Limit in MB", 1}};
+    const Field fields[] = {{"domainLabel", "Domain-Name", "domainEdit", 0},
+                            {"loginLabel", "Login", "loginEdit", 2},
+                            {"passwordLabel", "Passwort", "passwordEdit", 3},
+                            {"limitLabel", "Limit in MB", "limitEdit", 1}};
     int top = 360;
     for (const Field& field : fields) {
-        auto* caption = new QLabel(QString::fromUtf8(field.caption), m_frame2);
-        caption->setObjectName(QStringLiteral("PropTB%1").arg(field.captionIndex));
+        auto* caption = new QLabel(QString::fromUtf8(field.caption), m_settingsFrame);
+        caption->setObjectName(QString::fromLatin1(field.captionName));
         setBold(caption, false);
         caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         caption->setAutoFillBackground(true);
@@ -177,18 +182,18 @@ void Form1::createSettingsFrame()
         caption->setIndent(4);
         setTwipsGeometry(caption, 180, top, 1515, 315);
 
-        auto* input = new QLineEdit(m_frame2);
-        input->setObjectName(QStringLiteral("PropTB%1").arg(field.inputIndex));
+        auto* input = new QLineEdit(m_settingsFrame);
+        input->setObjectName(QString::fromLatin1(field.inputName));
         setBold(input, false);
         input->setAccessibleName(QString::fromUtf8(field.caption));
         caption->setBuddy(input);
         setTwipsGeometry(input, 1680, top, 1515, 315);
-        m_propTB[field.inputIndex] = input;
+        m_accountEdits[field.inputIndex] = input;
         const int index = field.inputIndex;
         connect(input, &QLineEdit::editingFinished, this, [this, index] { validateField(index); });
         top += 360;
     }
-    m_propTB[3]->setEchoMode(QLineEdit::Password);
+    m_accountEdits[3]->setEchoMode(QLineEdit::Password);
 
     createOptionBox(OptionBox::UsingLAN, QStringLiteral("Benutze &LAN"), 180, 1800, 2175);
     createOptionBox(OptionBox::Proxy, QStringLiteral("Benutze Prox&y"), 180, 2160, 1995);
@@ -200,10 +205,10 @@ void Form1::createSettingsFrame()
     optionBox(OptionBox::UsingLAN)->setCheckState(Qt::PartiallyChecked);
 }
 
-QCheckBox* Form1::createOptionBox(OptionBox box, const QString& caption, int left, int top, int width)
+QCheckBox* MainWindow::createOptionBox(OptionBox box, const QString& caption, int left, int top, int width)
 {
-    auto* check = new QCheckBox(caption, m_frame2);
-    static const char* const names[] = {"UsingLANChk", "ProxyChk", "AutoStartChk", "AutoUnloadChk", "Do3DChartChk"};
+    auto* check = new QCheckBox(caption, m_settingsFrame);
+    static const char* const names[] = {"lanCheckBox", "proxyCheckBox", "autoStartCheckBox", "autoStopCheckBox", "chart3DCheckBox"};
     check->setObjectName(QString::fromLatin1(names[optionIndex(box)]));
     setBold(check, false);
     setTwipsGeometry(check, left, top, width, 375);
@@ -213,12 +218,12 @@ QCheckBox* Form1::createOptionBox(OptionBox box, const QString& caption, int lef
     return check;
 }
 
-void Form1::createControlFrame()
+void MainWindow::createControlFrame()
 {
-    m_frame3 = new QGroupBox(QStringLiteral("Steuerung"), centralWidget());
-    m_frame3->setObjectName(QStringLiteral("Frame3"));
-    setBold(m_frame3, true);
-    setTwipsGeometry(m_frame3, 4920, 3900, 3375, 2055);
+    m_controlFrame = new QGroupBox(QStringLiteral("Steuerung"), centralWidget());
+    m_controlFrame->setObjectName(QStringLiteral("controlFrame"));
+    setBold(m_controlFrame, true);
+    setTwipsGeometry(m_controlFrame, 4920, 3900, 3375, 2055);
 
     m_checkButton = createButton(0, QStringLiteral("&Prüfen"), 180, 360, 1305, true);
     createButton(1, QStringLiteral("&Ausblenden"), 1560, 360, 1635, true);
@@ -226,47 +231,52 @@ void Form1::createControlFrame()
     createButton(21, QStringLiteral("&Hilfe"), 1140, 840, 1035, false);
     createButton(22, QStringLiteral("&Ende"), 2220, 840, 975, false);
 
-    m_image1 = new QLabel(m_frame3);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setToolTip(
+    m_makerBanner = new QLabel(m_controlFrame);
+    m_makerBanner->setObjectName(QStringLiteral("makerBanner"));
+    m_makerBanner->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Korvex-Programme kennenzulernen ..."));
-    m_image1->setCursor(Qt::PointingHandCursor);
-    m_image1->setAccessibleName(m_image1->toolTip());
-    setTwipsGeometry(m_image1, 180, 1380, 3015, 495);
+    m_makerBanner->setCursor(Qt::PointingHandCursor);
+    m_makerBanner->setAccessibleName(m_makerBanner->toolTip());
+    setTwipsGeometry(m_makerBanner, 180, 1380, 3015, 495);
 
-    m_image2 = new QLabel(m_frame3);
-    m_image2->setObjectName(QStringLiteral("Image2"));
-    m_image2->setToolTip(QStringLiteral(
+    m_magazineBanner = new QLabel(m_controlFrame);
+    m_magazineBanner->setObjectName(QStringLiteral("magazineBanner"));
+    m_magazineBanner->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Programme des Seitenblick-Magazins kennenzulernen ..."));
-    m_image2->setCursor(Qt::PointingHandCursor);
-    m_image2->setAccessibleName(m_image2->toolTip());
-    setTwipsGeometry(m_image2, 840, 1560, 885, 510);
-    m_image2->hide();
+    m_magazineBanner->setCursor(Qt::PointingHandCursor);
+    m_magazineBanner->setAccessibleName(m_magazineBanner->toolTip());
+    setTwipsGeometry(m_magazineBanner, 840, 1560, 885, 510);
+    m_magazineBanner->hide();
 
     // Keyboard order as designed: the account fields, the options, then the buttons.
-    QWidget* order[] = {m_propTB[0],
-                        m_propTB[2],
-                        m_propTB[3],
-                        m_propTB[1],
+    QWidget* order[] = {m_accountEdits[0],
+                        m_accountEdits[2],
+                        m_accountEdits[3],
+                        m_accountEdits[1],
                         optionBox(OptionBox::UsingLAN),
                         optionBox(OptionBox::Proxy),
                         optionBox(OptionBox::AutoStart),
                         optionBox(OptionBox::AutoUnload),
                         optionBox(OptionBox::Do3DChart),
                         m_checkButton,
-                        findChild<QPushButton*>(QStringLiteral("Btn1")),
-                        findChild<QPushButton*>(QStringLiteral("Btn20")),
-                        findChild<QPushButton*>(QStringLiteral("Btn21")),
-                        findChild<QPushButton*>(QStringLiteral("Btn22"))};
+                        findChild<QPushButton*>(QStringLiteral("hideButton")),
+                        findChild<QPushButton*>(QStringLiteral("infoButton")),
+                        findChild<QPushButton*>(QStringLiteral("helpButton")),
+                        findChild<QPushButton*>(QStringLiteral("quitButton"))};
     for (size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
 }
 
-QPushButton* Form1::createButton(int index, const QString& caption, int left, int top, int width, bool bold)
+QPushButton* MainWindow::createButton(int index, const QString& caption, int left, int top, int width, bool bold)
 {
-    auto* button = new QPushButton(caption, m_frame3);
-    button->setObjectName(QStringLiteral("Btn%1").arg(index));
+    auto* button = new QPushButton(caption, m_controlFrame);
+    static const QHash<int, QString> names = {{0, QStringLiteral("checkButton")},
+                                              {1, QStringLiteral("hideButton")},
+                                              {20, QStringLiteral("infoButton")},
+                                              {21, QStringLiteral("helpButton")},
+                                              {22, QStringLiteral("quitButton")}};
+    button->setObjectName(names.value(index));
     setBold(button, bold);
     button->setAutoDefault(false);
     setTwipsGeometry(button, left, top, width, 375);
@@ -274,19 +284,19 @@ QPushButton* Form1::createButton(int index, const QString& caption, int left, in
     return button;
 }
 
-QCheckBox* Form1::optionBox(OptionBox box) const
+QCheckBox* MainWindow::optionBox(OptionBox box) const
 {
     return m_options[optionIndex(box)];
 }
 
-bool Form1::Form_Load()
+bool MainWindow::Form_Load()
 {
     setWindowTitle(ProgramName);
     // Which banner shows, and its pictures, come with the help and web links.
     CenterNoDataLabel();
-    m_chart->setGeometry(0, 0, m_layer->width(), m_layer->height());
+    m_chart->setGeometry(0, 0, m_chartArea->width(), m_chartArea->height());
     m_resize.ArrangeControls(*m_layoutForm, -1);
-    ZKSAMMLUNG::RestoreWindowPlacement(*m_placementForm);
+    Placement::RestoreWindowPlacement(*m_placementForm);
 
     m_core.ConnectionApiLevel = m_probe.DetectConnectionApi();
     if (m_core.ConnectionApiLevel == 0) {
@@ -295,7 +305,7 @@ bool Form1::Form_Load()
                    Icon::Error, Buttons::Ok, Answer::Ok, QString());
         return false;
     }
-    m_core.IniFilePath = m_iniPath.isEmpty() ? ZKSAMMLUNG2DIVFU::GetIniPath() : m_iniPath;
+    m_core.IniFilePath = m_iniPath.isEmpty() ? Paths::GetIniPath() : m_iniPath;
     m_panel.LoadAccountFields();
     setCheckButtonEnabled(m_core.AccountDataComplete());
     // The autostart box is set from the session's autostart entry once that unit is in place.
@@ -316,7 +326,7 @@ bool Form1::Form_Load()
     return true;
 }
 
-void Form1::Btn_Click(int index)
+void MainWindow::Btn_Click(int index)
 {
     switch (index) {
     case 0:
@@ -337,7 +347,7 @@ void Form1::Btn_Click(int index)
     }
 }
 
-void Form1::hideToTray()
+void MainWindow::hideToTray()
 {
     // Without a notification area a hidden window could never come back.
     if (TrayIcon::trayAvailable()) {
@@ -347,7 +357,7 @@ void Form1::hideToTray()
     }
 }
 
-bool Form1::Unload(int mode)
+bool MainWindow::Unload(int mode)
 {
     if (m_unloaded) {
         return true;
@@ -359,7 +369,7 @@ bool Form1::Unload(int mode)
     return true;
 }
 
-bool Form1::Form_QueryUnload(int mode)
+bool MainWindow::Form_QueryUnload(int mode)
 {
     storePendingEdit();
     bool cancel = false;
@@ -370,13 +380,13 @@ bool Form1::Form_QueryUnload(int mode)
         cancel = messageBox(QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt abbrechen?"),
                             Icon::Question, Buttons::YesNo, Answer::No, QString()) == Answer::No;
     }
-    if (!ZKSAMMLUNG::SaveWindowPlacement(*m_placementForm)) {
-        m_core.ReportWriteFailure(ZKSAMMLUNG::AppSettingsFile());
+    if (!Placement::SaveWindowPlacement(*m_placementForm)) {
+        m_core.ReportWriteFailure(AppSettings::AppSettingsFile());
     }
     return cancel;
 }
 
-void Form1::Form_Unload()
+void MainWindow::Form_Unload()
 {
     m_core.setUnloading();
     m_tray->RemoveTrayIcon(0);
@@ -388,7 +398,7 @@ void Form1::Form_Unload()
     emit unloaded();
 }
 
-void Form1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_unloaded || Unload(0)) {
         event->accept();
@@ -397,13 +407,13 @@ void Form1::closeEvent(QCloseEvent* event)
     }
 }
 
-void Form1::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     Form_Resize();
 }
 
-void Form1::Form_Resize()
+void MainWindow::Form_Resize()
 {
     if (isMinimized() || !m_layoutForm) {
         return;
@@ -412,22 +422,22 @@ void Form1::Form_Resize()
     CenterNoDataLabel();
 }
 
-void Form1::CenterNoDataLabel()
+void MainWindow::CenterNoDataLabel()
 {
-    m_label1->move((m_layer->width() - m_label1->width()) / 2, (m_layer->height() - m_label1->height()) / 2);
+    m_noDataLabel->move((m_chartArea->width() - m_noDataLabel->width()) / 2, (m_chartArea->height() - m_noDataLabel->height()) / 2);
 }
 
-void Form1::storePendingEdit()
+void MainWindow::storePendingEdit()
 {
     // An edit whose box still has the focus has not been stored yet; closing must not lose it.
     for (int i = 0; i < SettingsPanel::AccountFieldCount; ++i) {
-        if (m_propTB[i]->hasFocus()) {
+        if (m_accountEdits[i]->hasFocus()) {
             validateField(i);
         }
     }
 }
 
-void Form1::validateField(int index)
+void MainWindow::validateField(int index)
 {
     // A message about the field moves the focus, which would report the same field once more.
     if (m_validating) {
@@ -438,30 +448,30 @@ void Form1::validateField(int index)
     m_validating = false;
 }
 
-void Form1::setStatusText(const QString& text)
+void MainWindow::setStatusText(const QString& text)
 {
-    m_status->setText(text);
+    m_statusLabel->setText(text);
     // A label's accessible name hides its text from screen readers; the description carries it.
-    m_status->setAccessibleDescription(text.trimmed());
+    m_statusLabel->setAccessibleDescription(text.trimmed());
     emit statusTextChanged(text);
 }
 
-QString Form1::accountText(int index) const
+QString MainWindow::accountText(int index) const
 {
-    return m_propTB[index]->text();
+    return m_accountEdits[index]->text();
 }
 
-void Form1::setAccountText(int index, const QString& text)
+void MainWindow::setAccountText(int index, const QString& text)
 {
-    m_propTB[index]->setText(text);
+    m_accountEdits[index]->setText(text);
 }
 
-void Form1::setCheckButtonEnabled(bool enabled)
+void MainWindow::setCheckButtonEnabled(bool enabled)
 {
     m_checkButton->setEnabled(enabled);
 }
 
-int Form1::optionState(OptionBox box) const
+int MainWindow::optionState(OptionBox box) const
 {
     switch (optionBox(box)->checkState()) {
     case Qt::Unchecked:
@@ -474,7 +484,7 @@ int Form1::optionState(OptionBox box) const
     return 0;
 }
 
-void Form1::setOptionState(OptionBox box, int state)
+void MainWindow::setOptionState(OptionBox box, int state)
 {
     QCheckBox* check = optionBox(box);
     if (state == 2) {
@@ -483,17 +493,17 @@ void Form1::setOptionState(OptionBox box, int state)
     check->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-void Form1::setOptionEnabled(OptionBox box, bool enabled)
+void MainWindow::setOptionEnabled(OptionBox box, bool enabled)
 {
     optionBox(box)->setEnabled(enabled);
 }
 
-IChart& Form1::chart()
+IChart& MainWindow::chart()
 {
     return *m_chart;
 }
 
-MainView::Answer Form1::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
+MainView::Answer MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
                                    const QString& detail)
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
@@ -520,7 +530,7 @@ MainView::Answer Form1::messageBox(const QString& text, Icon icon, Buttons butto
     }
 }
 
-bool Form1::inputBox(const QString& title, const QString& prompt, const QString& preset, QString& answer)
+bool MainWindow::inputBox(const QString& title, const QString& prompt, const QString& preset, QString& answer)
 {
     QInputDialog dialog(isVisible() ? this : nullptr);
     dialog.setObjectName(QStringLiteral("InputBox"));
@@ -537,7 +547,7 @@ bool Form1::inputBox(const QString& title, const QString& prompt, const QString&
     return true;
 }
 
-void Form1::showWindow()
+void MainWindow::showWindow()
 {
     if (isMinimized()) {
         showNormal();
@@ -548,12 +558,12 @@ void Form1::showWindow()
     activateWindow();
 }
 
-void Form1::unloadWindow()
+void MainWindow::unloadWindow()
 {
     Unload(1);
 }
 
-void Form1::processEvents()
+void MainWindow::processEvents()
 {
     QCoreApplication::processEvents();
 }

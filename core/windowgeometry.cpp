@@ -1,4 +1,4 @@
-#include "core/formgeometry.h"
+#include "core/windowgeometry.h"
 
 #include "util/twips.h"
 
@@ -72,13 +72,13 @@ void WidgetTwips::setTag(const QString& text)
     m_widget->setProperty(TagProperty, text);
 }
 
-FormLayoutTwips::FormLayoutTwips(QWidget* window, double dpi)
+WindowLayoutTwips::WindowLayoutTwips(QWidget* window, double dpi)
     : m_windowWidget(window)
     , m_dpi(dpi)
     , m_window(window, dpi)
 {}
 
-LayoutElement* FormLayoutTwips::element(const QString& name)
+LayoutElement* WindowLayoutTwips::element(const QString& name)
 {
     auto known = m_elements.find(name);
     if (known != m_elements.end()) {
@@ -91,63 +91,63 @@ LayoutElement* FormLayoutTwips::element(const QString& name)
     return m_elements.emplace(name, std::make_unique<WidgetTwips>(widget, m_dpi)).first->second.get();
 }
 
-FormPlacementTwips::FormPlacementTwips(QWidget* window, double dpi)
+WindowPlacementTwips::WindowPlacementTwips(QWidget* window, double dpi)
     : m_window(window)
     , m_dpi(dpi)
 {}
 
-QPoint FormPlacementTwips::screenOrigin() const
+QPoint WindowPlacementTwips::screenOrigin() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().topLeft() : QPoint();
 }
 
-float FormPlacementTwips::Top() const
+float WindowPlacementTwips::Top() const
 {
     return toTwips(m_window->frameGeometry().top() - screenOrigin().y(), m_dpi);
 }
-float FormPlacementTwips::Left() const
+float WindowPlacementTwips::Left() const
 {
     return toTwips(m_window->frameGeometry().left() - screenOrigin().x(), m_dpi);
 }
-float FormPlacementTwips::Width() const
+float WindowPlacementTwips::Width() const
 {
     return toTwips(m_window->frameGeometry().width(), m_dpi);
 }
-float FormPlacementTwips::Height() const
+float WindowPlacementTwips::Height() const
 {
     return toTwips(m_window->frameGeometry().height(), m_dpi);
 }
 
-void FormPlacementTwips::setTop(float value)
+void WindowPlacementTwips::setTop(float value)
 {
     m_window->move(m_window->pos().x(), toPixels(value, m_dpi) + screenOrigin().y());
 }
 
-void FormPlacementTwips::setLeft(float value)
+void WindowPlacementTwips::setLeft(float value)
 {
     m_window->move(toPixels(value, m_dpi) + screenOrigin().x(), m_window->pos().y());
 }
 
-void FormPlacementTwips::setWidth(float value)
+void WindowPlacementTwips::setWidth(float value)
 {
     // Width counts the window frame, as the stored placement does; resize() takes the inner size.
     const int frame = m_window->frameGeometry().width() - m_window->width();
     m_window->resize(toPixels(value, m_dpi) - frame, m_window->height());
 }
 
-void FormPlacementTwips::setHeight(float value)
+void WindowPlacementTwips::setHeight(float value)
 {
     const int frame = m_window->frameGeometry().height() - m_window->height();
     m_window->resize(m_window->width(), toPixels(value, m_dpi) - frame);
 }
 
-void FormPlacementTwips::repaint()
+void WindowPlacementTwips::repaint()
 {
     m_window->update();
 }
 
-QSizeF FormPlacementTwips::screenSizeTwips() const
+QSizeF WindowPlacementTwips::screenSizeTwips() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize();

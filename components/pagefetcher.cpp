@@ -1,4 +1,4 @@
-#include "components/inetctrl.h"
+#include "components/pagefetcher.h"
 
 #include "util/cp1252.h"
 
@@ -43,42 +43,42 @@ bool isSameServer(const QUrl& a, const QUrl& b)
 int failureCode(QNetworkReply::NetworkError error)
 {
     // The transfer time-out ends the reply as cancelled; our own aborts never get this far.
-    return error == QNetworkReply::OperationCanceledError ? InetCtrl::TimedOut : int(error);
+    return error == QNetworkReply::OperationCanceledError ? PageFetcher::TimedOut : int(error);
 }
 
 QString failureText(int code)
 {
     switch (code) {
-    case InetCtrl::ConnectionRefused:
+    case PageFetcher::ConnectionRefused:
         return QStringLiteral("Verbindung abgelehnt");
-    case InetCtrl::ConnectionClosed:
+    case PageFetcher::ConnectionClosed:
         return QStringLiteral("Verbindung unterbrochen");
-    case InetCtrl::HostNotFound:
+    case PageFetcher::HostNotFound:
         return QStringLiteral("Server nicht gefunden");
-    case InetCtrl::TimedOut:
+    case PageFetcher::TimedOut:
         return QStringLiteral("Zeitüberschreitung");
-    case InetCtrl::SecureConnectionFailed:
+    case PageFetcher::SecureConnectionFailed:
         return QStringLiteral("Sichere Verbindung fehlgeschlagen");
-    case InetCtrl::NetworkUnavailable:
+    case PageFetcher::NetworkUnavailable:
     case QNetworkReply::NetworkSessionFailedError:
         return QStringLiteral("Netzwerk nicht erreichbar");
-    case InetCtrl::TooManyRedirects:
+    case PageFetcher::TooManyRedirects:
         return QStringLiteral("Zu viele Weiterleitungen");
-    case InetCtrl::RedirectRefused:
+    case PageFetcher::RedirectRefused:
         return QStringLiteral("Weiterleitung abgelehnt");
-    case InetCtrl::ProxyRefused:
+    case PageFetcher::ProxyRefused:
         return QStringLiteral("Proxy lehnt die Verbindung ab");
-    case InetCtrl::ProxyClosed:
+    case PageFetcher::ProxyClosed:
         return QStringLiteral("Verbindung zum Proxy unterbrochen");
-    case InetCtrl::ProxyNotFound:
+    case PageFetcher::ProxyNotFound:
         return QStringLiteral("Proxy nicht gefunden");
-    case InetCtrl::ProxyTimedOut:
+    case PageFetcher::ProxyTimedOut:
         return QStringLiteral("Zeitüberschreitung beim Proxy");
-    case InetCtrl::UnsupportedScheme:
+    case PageFetcher::UnsupportedScheme:
         return QStringLiteral("Protokoll nicht unterstützt");
-    case InetCtrl::ProtocolFailure:
+    case PageFetcher::ProtocolFailure:
         return QStringLiteral("Fehlerhafte Antwort des Servers");
-    case InetCtrl::ResponseTooLarge:
+    case PageFetcher::ResponseTooLarge:
         return QStringLiteral("Antwort zu groß");
     default:
         return QStringLiteral("Übertragungsfehler");
@@ -87,17 +87,17 @@ QString failureText(int code)
 
 } // namespace
 
-InetCtrl::InetCtrl(QObject* parent)
+PageFetcher::PageFetcher(QObject* parent)
     : QObject(parent)
     , m_timeout(DefaultTimeout)
 {}
 
-InetCtrl::~InetCtrl()
+PageFetcher::~PageFetcher()
 {
     dropTransfer();
 }
 
-void InetCtrl::Execute(const QUrl& url)
+void PageFetcher::Execute(const QUrl& url)
 {
     dropTransfer();
     m_responseCode = 0;
@@ -120,12 +120,12 @@ void InetCtrl::Execute(const QUrl& url)
     });
 }
 
-bool InetCtrl::StillExecuting() const
+bool PageFetcher::StillExecuting() const
 {
     return m_executing;
 }
 
-void InetCtrl::Cancel()
+void PageFetcher::Cancel()
 {
     dropTransfer();
     m_body.clear();
@@ -133,17 +133,17 @@ void InetCtrl::Cancel()
     m_bodyComplete = false;
 }
 
-int InetCtrl::ResponseCode() const
+int PageFetcher::ResponseCode() const
 {
     return m_responseCode;
 }
 
-QString InetCtrl::ResponseInfo() const
+QString PageFetcher::ResponseInfo() const
 {
     return m_responseInfo;
 }
 
-QString InetCtrl::GetChunk(int size, DataType type, ChunkError* error)
+QString PageFetcher::GetChunk(int size, DataType type, ChunkError* error)
 {
     if (error)
         *error = ChunkError();
@@ -160,22 +160,22 @@ QString InetCtrl::GetChunk(int size, DataType type, ChunkError* error)
     return text;
 }
 
-void InetCtrl::setProxy(const QNetworkProxy& proxy)
+void PageFetcher::setProxy(const QNetworkProxy& proxy)
 {
     m_proxy = proxy;
 }
 
-void InetCtrl::setTimeout(int milliseconds)
+void PageFetcher::setTimeout(int milliseconds)
 {
     m_timeout = milliseconds;
 }
 
-void InetCtrl::setMaxBodyBytes(qint64 bytes)
+void PageFetcher::setMaxBodyBytes(qint64 bytes)
 {
     m_maxBodyBytes = bytes;
 }
 
-void InetCtrl::startTransfer()
+void PageFetcher::startTransfer()
 {
     // A manager of its own per transfer: Qt caches answered credentials and authenticated
     // connections per manager, and a cached answer must never prove a later request's password.
@@ -184,12 +184,12 @@ void InetCtrl::startTransfer()
         m_manager->setProxyFactory(new SystemProxyFactory);
     else
         m_manager->setProxy(m_proxy);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &InetCtrl::onAuthenticationRequired);
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &PageFetcher::onAuthenticationRequired);
     m_redirects = 0;
     sendRequest(m_url);
 }
 
-void InetCtrl::sendRequest(const QUrl& url)
+void PageFetcher::sendRequest(const QUrl& url)
 {
     // The credentials stay out of the request: they answer the server's challenge in
     // onAuthenticationRequired, so Qt neither sends them elsewhere nor shows them in its messages.
@@ -203,24 +203,24 @@ void InetCtrl::sendRequest(const QUrl& url)
 
     m_reply = m_manager->get(request);
     m_reply->setReadBufferSize(ReadBufferBytes);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &InetCtrl::onMetaDataChanged);
-    connect(m_reply, &QNetworkReply::readyRead, this, &InetCtrl::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &InetCtrl::onFinished);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &PageFetcher::onMetaDataChanged);
+    connect(m_reply, &QNetworkReply::readyRead, this, &PageFetcher::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &PageFetcher::onFinished);
 }
 
-void InetCtrl::onMetaDataChanged()
+void PageFetcher::onMetaDataChanged()
 {
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_maxBodyBytes)
         fail(ResponseTooLarge, failureText(ResponseTooLarge));
 }
 
-void InetCtrl::onReadyRead()
+void PageFetcher::onReadyRead()
 {
     takeAvailableData();
 }
 
-void InetCtrl::followRedirect(const QUrl& target)
+void PageFetcher::followRedirect(const QUrl& target)
 {
     if (target.scheme() != m_url.scheme()) {
         fail(RedirectRefused, failureText(RedirectRefused));
@@ -235,7 +235,7 @@ void InetCtrl::followRedirect(const QUrl& target)
     sendRequest(target);
 }
 
-void InetCtrl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+void PageFetcher::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
 {
     // A second challenge for the same address means the credentials were refused: leaving the
     // authenticator empty ends the reply with the server's 401.
@@ -252,7 +252,7 @@ void InetCtrl::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* au
     authenticator->setPassword(QString::fromLatin1(password.toUtf8()));
 }
 
-void InetCtrl::onFinished()
+void PageFetcher::onFinished()
 {
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QUrl redirect = redirectTarget(status.toInt());
@@ -269,7 +269,7 @@ void InetCtrl::onFinished()
     }
 }
 
-QUrl InetCtrl::redirectTarget(int status) const
+QUrl PageFetcher::redirectTarget(int status) const
 {
     static constexpr std::array redirects = {301, 302, 303, 307, 308};
     const QByteArray location = m_reply->rawHeader("Location");
@@ -278,7 +278,7 @@ QUrl InetCtrl::redirectTarget(int status) const
     return m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
 }
 
-bool InetCtrl::takeAvailableData()
+bool PageFetcher::takeAvailableData()
 {
     if (m_body.size() + m_reply->bytesAvailable() > m_maxBodyBytes) {
         fail(ResponseTooLarge, failureText(ResponseTooLarge));
@@ -288,7 +288,7 @@ bool InetCtrl::takeAvailableData()
     return true;
 }
 
-void InetCtrl::fail(int code, const QString& info)
+void PageFetcher::fail(int code, const QString& info)
 {
     dropTransfer();
     m_body = QByteArray();
@@ -298,14 +298,14 @@ void InetCtrl::fail(int code, const QString& info)
     emit StateChanged(icError);
 }
 
-void InetCtrl::succeed()
+void PageFetcher::succeed()
 {
     dropTransfer();
     m_bodyComplete = true;
     emit StateChanged(icResponseCompleted);
 }
 
-void InetCtrl::releaseReply()
+void PageFetcher::releaseReply()
 {
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
@@ -315,7 +315,7 @@ void InetCtrl::releaseReply()
     }
 }
 
-void InetCtrl::dropTransfer()
+void PageFetcher::dropTransfer()
 {
     ++m_transfer;
     m_executing = false;

@@ -1,4 +1,4 @@
-#include "layout/modresizeapp.h"
+#include "layout/resizelayout.h"
 
 #include <QRectF>
 #include <QTest>
@@ -7,7 +7,7 @@
 
 namespace {
 
-const QStringList Names{"Frame1", "Layer", "MyChart", "Frame2", "Frame3"};
+const QStringList Names{"chartFrame", "chartArea", "chart", "settingsFrame", "controlFrame"};
 // The main window's client area and its managed elements at load time, in twips; MyChart already
 // covers Layer.
 const QSizeF DesignSize(8370, 6285);
@@ -125,7 +125,7 @@ struct LoadedWindow
     }
 
     FakeWindow window;
-    ModresizeApp app;
+    ResizeLayout app;
     int passes = 0;
 };
 
@@ -137,7 +137,7 @@ QList<QRectF> shifted(float dw, float dh)
 
 } // namespace
 
-class TestModresizeApp : public QObject
+class TestResizeLayout : public QObject
 {
     Q_OBJECT
 
@@ -157,7 +157,7 @@ private slots:
     void getField();
 };
 
-void TestModresizeApp::layOut_data()
+void TestResizeLayout::layOut_data()
 {
     QTest::addColumn<QSizeF>("dragged");
     QTest::addColumn<QSizeF>("size");
@@ -165,7 +165,7 @@ void TestModresizeApp::layOut_data()
     QTest::addColumn<int>("passes");
 
     QTest::newRow("unchanged") << DesignSize << DesignSize << Design << 1;
-    // Frame1, Layer and MyChart wider; Frame2 and Frame3 600 to the right; nothing vertical.
+    // The chart frame, its area and the chart wider; the settings and control frames 600 to the right; nothing vertical.
     QTest::newRow("600 wider") << QSizeF(8970, 6285) << QSizeF(8970, 6285)
                                << QList<QRectF>{{60, 60, 5355, 5895},
                                                 {120, 300, 5115, 5415},
@@ -173,7 +173,7 @@ void TestModresizeApp::layOut_data()
                                                 {5520, 60, 3375, 3735},
                                                 {5520, 3900, 3375, 2055}}
                                << 1;
-    // Frame1, Layer, MyChart and Frame2 taller; Frame3 300 down.
+    // The chart frame, area, chart and settings frame taller; the control frame 300 down.
     QTest::newRow("300 taller") << QSizeF(8370, 6585) << QSizeF(8370, 6585)
                                 << QList<QRectF>{{60, 60, 4755, 6195},
                                                  {120, 300, 4515, 5715},
@@ -192,7 +192,7 @@ void TestModresizeApp::layOut_data()
     QTest::newRow("wider but lower") << QSizeF(8970, 6000) << QSizeF(8970, 6285) << shifted(600, 0) << 2;
 }
 
-void TestModresizeApp::layOut()
+void TestResizeLayout::layOut()
 {
     QFETCH(QSizeF, dragged);
     QFETCH(QSizeF, size);
@@ -207,7 +207,7 @@ void TestModresizeApp::layOut()
     QCOMPARE(loaded.app.DeltaHeight, float(size.height() - DesignSize.height()));
 }
 
-void TestModresizeApp::measuredAgainstRecord()
+void TestResizeLayout::measuredAgainstRecord()
 {
     LoadedWindow loaded;
 
@@ -219,10 +219,10 @@ void TestModresizeApp::measuredAgainstRecord()
     QCOMPARE(loaded.window.geometries(), Design);
 }
 
-void TestModresizeApp::passBeforeRecordLeavesAllAlone()
+void TestResizeLayout::passBeforeRecordLeavesAllAlone()
 {
     FakeWindow window;
-    ModresizeApp app;
+    ResizeLayout app;
     window.resizeByUser(QSizeF(100, 9000));
 
     app.ArrangeControls(window, 0);
@@ -233,10 +233,10 @@ void TestModresizeApp::passBeforeRecordLeavesAllAlone()
     QCOMPARE(app.DeltaHeight, 0.f);
 }
 
-void TestModresizeApp::elementWithoutRecordLeftAlone()
+void TestResizeLayout::elementWithoutRecordLeftAlone()
 {
     LoadedWindow loaded;
-    loaded.window.at("Frame2").setTag(QString());
+    loaded.window.at("settingsFrame").setTag(QString());
 
     loaded.resizeByUser(QSizeF(8970, 6585));
 
@@ -245,7 +245,7 @@ void TestModresizeApp::elementWithoutRecordLeftAlone()
     QCOMPARE(loaded.window.geometries(), expected);
 }
 
-void TestModresizeApp::shares_data()
+void TestResizeLayout::shares_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<float>("share");
@@ -266,15 +266,15 @@ void TestModresizeApp::shares_data()
     QTest::newRow("StretchBoth whole, half") << "StretchBoth" << 0.f << 0.5f << QRectF(100, 200, 1600, 2150);
 }
 
-void TestModresizeApp::shares()
+void TestResizeLayout::shares()
 {
     QFETCH(QString, operation);
     QFETCH(float, share);
     QFETCH(float, shareOther);
     FakeElement element(QRectF(100, 200, 1000, 2000));
-    ModresizeApp::RecordGeometry(element);
+    ResizeLayout::RecordGeometry(element);
     element.setGeometry(QRectF(1, 2, 3, 4)); // the record counts, not the current geometry
-    ModresizeApp app;
+    ResizeLayout app;
     app.DeltaWidth = 600;
     app.DeltaHeight = 300;
 
@@ -303,7 +303,7 @@ void TestModresizeApp::shares()
     QCOMPARE(element.geometry(), expected);
 }
 
-void TestModresizeApp::recordReadsBackUnderAnyLocale_data()
+void TestResizeLayout::recordReadsBackUnderAnyLocale_data()
 {
     QTest::addColumn<QLocale>("recordLocale");
     QTest::addColumn<QLocale>("readLocale");
@@ -316,24 +316,24 @@ void TestModresizeApp::recordReadsBackUnderAnyLocale_data()
     QTest::newRow("Arabic digits") << arabic << arabic;
 }
 
-void TestModresizeApp::recordReadsBackUnderAnyLocale()
+void TestResizeLayout::recordReadsBackUnderAnyLocale()
 {
     QFETCH(QLocale, recordLocale);
     QFETCH(QLocale, readLocale);
     FakeElement element(QRectF(60.5, -15, 4755.25, 1234567.0));
 
     QLocale::setDefault(recordLocale);
-    ModresizeApp::RecordGeometry(element);
+    ResizeLayout::RecordGeometry(element);
     QLocale::setDefault(readLocale);
 
     QCOMPARE(element.Tag(), QString("60.5:-15:4755.25:1234567"));
-    QCOMPARE(ModresizeApp::RecordedLeft(element), 60.5f);
-    QCOMPARE(ModresizeApp::RecordedTop(element), -15.f);
-    QCOMPARE(ModresizeApp::RecordedWidth(element), 4755.25f);
-    QCOMPARE(ModresizeApp::RecordedHeight(element), 1234567.f);
+    QCOMPARE(ResizeLayout::RecordedLeft(element), 60.5f);
+    QCOMPARE(ResizeLayout::RecordedTop(element), -15.f);
+    QCOMPARE(ResizeLayout::RecordedWidth(element), 4755.25f);
+    QCOMPARE(ResizeLayout::RecordedHeight(element), 1234567.f);
 }
 
-void TestModresizeApp::getField_data()
+void TestResizeLayout::getField_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("n");
@@ -355,15 +355,15 @@ void TestModresizeApp::getField_data()
     QTest::newRow("comparison ignoring case") << "aXbxc" << 2 << "x" << true << "b";
 }
 
-void TestModresizeApp::getField()
+void TestResizeLayout::getField()
 {
     QFETCH(QString, text);
     QFETCH(int, n);
     QFETCH(QString, separator);
     QFETCH(bool, ignoreCase);
 
-    QTEST(ModresizeApp::GetField(text, n, separator, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive), "field");
+    QTEST(ResizeLayout::GetField(text, n, separator, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive), "field");
 }
 
-QTEST_GUILESS_MAIN(TestModresizeApp)
-#include "tst_modresizeapp.moc"
+QTEST_GUILESS_MAIN(TestResizeLayout)
+#include "tst_resizelayout.moc"

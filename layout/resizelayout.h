@@ -25,10 +25,10 @@ public:
     virtual LayoutElement* element(const QString& name) = 0;
 };
 
-/// Keeps the panels "Frame1", "Frame2", "Frame3" and the chart area "Layer" with "MyChart" attached
+/// Keeps the panels "chartFrame", "settingsFrame", "controlFrame" and the chart area "chartArea" with "chart" attached
 /// to the window's edges: they receive the amount by which the window is now wider and taller than
 /// when their geometry was recorded. The window cannot become smaller than its recorded size.
-class ModresizeApp
+class ResizeLayout
 {
 public:
     /// The window's Width and Height minus its recorded ones, at least 0; set by each layout pass.

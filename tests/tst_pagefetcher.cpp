@@ -1,4 +1,4 @@
-#include "components/inetctrl.h"
+#include "components/pagefetcher.h"
 #include "httptestserver.h"
 #include "nginxserver.h"
 
@@ -14,8 +14,8 @@ namespace {
 const QString User = QStringLiteral("anna.mustermann");
 const QString Password = QStringLiteral("Xq7!Geheim-Passwort");
 const QByteArray PagePath = "/logs/traffic.html";
-constexpr int Completed = InetCtrl::icResponseCompleted;
-constexpr int Failed = InetCtrl::icError;
+constexpr int Completed = PageFetcher::icResponseCompleted;
+constexpr int Failed = PageFetcher::icError;
 
 // A name longer than DNS allows (253 characters) cannot be put into a query: the resolver refuses
 // it locally, so a test with it never asks the network.
@@ -33,9 +33,9 @@ QUrl withCredentials(QUrl url, const QString& user = User, const QString& passwo
 }
 
 // Runs one transfer to its end and returns the states it reported.
-QList<int> runTransfer(InetCtrl& ctrl, const QUrl& url)
+QList<int> runTransfer(PageFetcher& ctrl, const QUrl& url)
 {
-    QSignalSpy spy(&ctrl, &InetCtrl::StateChanged);
+    QSignalSpy spy(&ctrl, &PageFetcher::StateChanged);
     ctrl.Execute(url);
     if (!ctrl.StillExecuting())
         return {-1};
@@ -48,12 +48,12 @@ QList<int> runTransfer(InetCtrl& ctrl, const QUrl& url)
 }
 
 // Reads the body as the fetch cycle does: pieces of 1024 characters until a read adds nothing.
-QStringList readChunks(InetCtrl& ctrl)
+QStringList readChunks(PageFetcher& ctrl)
 {
     QStringList chunks;
     for (;;) {
-        InetCtrl::ChunkError error{7, QStringLiteral("stale")};
-        const QString chunk = ctrl.GetChunk(1024, InetCtrl::icString, &error);
+        PageFetcher::ChunkError error{7, QStringLiteral("stale")};
+        const QString chunk = ctrl.GetChunk(1024, PageFetcher::icString, &error);
         if (error.number != 0 || !error.description.isEmpty())
             return {QStringLiteral("GetChunk reported an error")};
         if (chunk.isEmpty())
@@ -77,7 +77,7 @@ HttpTestServer::Route piecewise(HttpTestServer::Route route, int pieceSize, int 
 
 } // namespace
 
-class TestInetCtrl : public QObject
+class TestPageFetcher : public QObject
 {
     Q_OBJECT
 
@@ -103,7 +103,7 @@ private slots:
     void nginxEndToEnd();
 };
 
-void TestInetCtrl::body_data()
+void TestPageFetcher::body_data()
 {
     QTest::addColumn<HttpTestServer::Route>("route");
     QTest::addColumn<QString>("expected");
@@ -133,14 +133,14 @@ void TestInetCtrl::body_data()
                                             HttpTestServer::generatedBody(0, generated.generatedLength));
 }
 
-void TestInetCtrl::body()
+void TestPageFetcher::body()
 {
     QFETCH(HttpTestServer::Route, route);
     QFETCH(QString, expected);
     HttpTestServer server;
     QVERIFY(server.isListening());
     server.setRoute(PagePath, route);
-    InetCtrl ctrl;
+    PageFetcher ctrl;
 
     QCOMPARE(runTransfer(ctrl, withCredentials(server.url(QString::fromLatin1(PagePath)))), QList<int>{Completed});
     QVERIFY(!ctrl.StillExecuting());
@@ -153,7 +153,7 @@ void TestInetCtrl::body()
     QVERIFY(ctrl.GetChunk(1024).isEmpty());
 }
 
-void TestInetCtrl::credentialsReachServerAsTyped_data()
+void TestPageFetcher::credentialsReachServerAsTyped_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
@@ -167,13 +167,13 @@ void TestInetCtrl::credentialsReachServerAsTyped_data()
     QTest::newRow("non-ASCII") << QStringLiteral("Jürgen") << QStringLiteral("Pässwört€ł");
 }
 
-void TestInetCtrl::credentialsReachServerAsTyped()
+void TestPageFetcher::credentialsReachServerAsTyped()
 {
     QFETCH(QString, user);
     QFETCH(QString, password);
     HttpTestServer server;
     server.setRoute(PagePath, HttpTestServer::page("Seite", user.toUtf8(), password.toUtf8()));
-    InetCtrl ctrl;
+    PageFetcher ctrl;
 
     QCOMPARE(runTransfer(ctrl, withCredentials(server.url(QString::fromLatin1(PagePath)), user, password)),
              QList<int>{Completed});
@@ -187,7 +187,7 @@ void TestInetCtrl::credentialsReachServerAsTyped()
         QCOMPARE(request.target, PagePath);
 }
 
-void TestInetCtrl::refusedCredentials_data()
+void TestPageFetcher::refusedCredentials_data()
 {
     QTest::addColumn<QUrl>("url");
     QTest::addColumn<int>("expectedRequests");
@@ -199,14 +199,14 @@ void TestInetCtrl::refusedCredentials_data()
     QTest::newRow("empty password") << withCredentials(page, User, QString()) << 2;
 }
 
-void TestInetCtrl::refusedCredentials()
+void TestPageFetcher::refusedCredentials()
 {
     QFETCH(QUrl, url);
     QFETCH(int, expectedRequests);
     HttpTestServer server;
     server.setRoute(PagePath, HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8()));
     url.setPort(server.port());
-    InetCtrl ctrl;
+    PageFetcher ctrl;
 
     QCOMPARE(runTransfer(ctrl, url), QList<int>{Failed});
     QCOMPARE(ctrl.ResponseCode(), 401);
@@ -215,12 +215,12 @@ void TestInetCtrl::refusedCredentials()
     QCOMPARE(server.requests().size(), expectedRequests);
 }
 
-void TestInetCtrl::everyTransferProvesItsCredentials()
+void TestPageFetcher::everyTransferProvesItsCredentials()
 {
     HttpTestServer server;
     server.setRoute(PagePath, HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8()));
     const QUrl page = server.url(QString::fromLatin1(PagePath));
-    InetCtrl ctrl;
+    PageFetcher ctrl;
 
     QCOMPARE(runTransfer(ctrl, withCredentials(page)), QList<int>{Completed});
     QCOMPARE(runTransfer(ctrl, withCredentials(page, User, QStringLiteral("falsch"))), QList<int>{Failed});
@@ -236,7 +236,7 @@ void TestInetCtrl::everyTransferProvesItsCredentials()
 enum class Target { Server, ClosedPort, UnknownHost, Ftp, Https };
 Q_DECLARE_METATYPE(Target)
 
-void TestInetCtrl::failures_data()
+void TestPageFetcher::failures_data()
 {
     QTest::addColumn<Target>("target");
     QTest::addColumn<HttpTestServer::Route>("route");
@@ -266,29 +266,29 @@ void TestInetCtrl::failures_data()
                          << noTimeout << 500 << "Internal Server Error";
     QTest::newRow("503 without reason") << Target::Server << HttpTestServer::status(503, "") << noTimeout << 503
                                         << "HTTP-Fehler";
-    QTest::newRow("cut body") << Target::Server << cut << noTimeout << int(InetCtrl::ConnectionClosed)
+    QTest::newRow("cut body") << Target::Server << cut << noTimeout << int(PageFetcher::ConnectionClosed)
                               << "Verbindung unterbrochen";
-    QTest::newRow("refused") << Target::ClosedPort << page << noTimeout << int(InetCtrl::ConnectionRefused)
+    QTest::newRow("refused") << Target::ClosedPort << page << noTimeout << int(PageFetcher::ConnectionRefused)
                              << "Verbindung abgelehnt";
-    QTest::newRow("unknown host") << Target::UnknownHost << page << noTimeout << int(InetCtrl::HostNotFound)
+    QTest::newRow("unknown host") << Target::UnknownHost << page << noTimeout << int(PageFetcher::HostNotFound)
                                   << "Server nicht gefunden";
-    QTest::newRow("stall") << Target::Server << stall << 300 << int(InetCtrl::TimedOut) << "Zeitüberschreitung";
-    QTest::newRow("stall midway") << Target::Server << stallMidway << 300 << int(InetCtrl::TimedOut)
+    QTest::newRow("stall") << Target::Server << stall << 300 << int(PageFetcher::TimedOut) << "Zeitüberschreitung";
+    QTest::newRow("stall midway") << Target::Server << stallMidway << 300 << int(PageFetcher::TimedOut)
                                   << "Zeitüberschreitung";
-    QTest::newRow("redirect loop") << Target::Server << loop << noTimeout << int(InetCtrl::TooManyRedirects)
+    QTest::newRow("redirect loop") << Target::Server << loop << noTimeout << int(PageFetcher::TooManyRedirects)
                                    << "Zu viele Weiterleitungen";
-    QTest::newRow("redirect to https") << Target::Server << toHttps << noTimeout << int(InetCtrl::RedirectRefused)
+    QTest::newRow("redirect to https") << Target::Server << toHttps << noTimeout << int(PageFetcher::RedirectRefused)
                                        << "Weiterleitung abgelehnt";
-    QTest::newRow("redirect to ftp") << Target::Server << toFtp << noTimeout << int(InetCtrl::RedirectRefused)
+    QTest::newRow("redirect to ftp") << Target::Server << toFtp << noTimeout << int(PageFetcher::RedirectRefused)
                                      << "Weiterleitung abgelehnt";
-    QTest::newRow("ftp") << Target::Ftp << page << noTimeout << int(InetCtrl::UnsupportedScheme)
+    QTest::newRow("ftp") << Target::Ftp << page << noTimeout << int(PageFetcher::UnsupportedScheme)
                          << "Protokoll nicht unterstützt";
     QTest::newRow("https to a plain server")
-        << Target::Https << page << noTimeout << int(InetCtrl::SecureConnectionFailed)
+        << Target::Https << page << noTimeout << int(PageFetcher::SecureConnectionFailed)
         << "Sichere Verbindung fehlgeschlagen";
 }
 
-void TestInetCtrl::failures()
+void TestPageFetcher::failures()
 {
     QFETCH(Target, target);
     QFETCH(HttpTestServer::Route, route);
@@ -306,7 +306,7 @@ void TestInetCtrl::failures()
         url.setScheme(QStringLiteral("ftp"));
     else if (target == Target::Https)
         url.setScheme(QStringLiteral("https"));
-    InetCtrl ctrl;
+    PageFetcher ctrl;
     if (timeout > 0)
         ctrl.setTimeout(timeout);
 
@@ -319,7 +319,7 @@ void TestInetCtrl::failures()
     QVERIFY(ctrl.GetChunk(1024).isEmpty());
 }
 
-void TestInetCtrl::bodyLimit_data()
+void TestPageFetcher::bodyLimit_data()
 {
     QTest::addColumn<qint64>("length");
     QTest::addColumn<bool>("announced");
@@ -334,7 +334,7 @@ void TestInetCtrl::bodyLimit_data()
     QTest::newRow("huge, unannounced") << 64 * limit << false << false;
 }
 
-void TestInetCtrl::bodyLimit()
+void TestPageFetcher::bodyLimit()
 {
     QFETCH(qint64, length);
     QFETCH(bool, announced);
@@ -345,7 +345,7 @@ void TestInetCtrl::bodyLimit()
     route.generatedLength = length;
     route.contentLength = announced;
     server.setRoute(PagePath, route);
-    InetCtrl ctrl;
+    PageFetcher ctrl;
     ctrl.setMaxBodyBytes(limit);
 
     const QList<int> states = runTransfer(ctrl, server.url(QString::fromLatin1(PagePath)));
@@ -355,7 +355,7 @@ void TestInetCtrl::bodyLimit()
         return;
     }
     QCOMPARE(states, QList<int>{Failed});
-    QCOMPARE(ctrl.ResponseCode(), int(InetCtrl::ResponseTooLarge));
+    QCOMPARE(ctrl.ResponseCode(), int(PageFetcher::ResponseTooLarge));
     QCOMPARE(ctrl.ResponseInfo(), QStringLiteral("Antwort zu groß"));
     QVERIFY(ctrl.GetChunk(1024).isEmpty());
     // The transfer ends at once: the server's writes fail long before the whole body is out.
@@ -363,7 +363,7 @@ void TestInetCtrl::bodyLimit()
     QVERIFY2(server.bodyBytesSent() < 16 * limit, QByteArray::number(server.bodyBytesSent()));
 }
 
-void TestInetCtrl::redirects_data()
+void TestPageFetcher::redirects_data()
 {
     QTest::addColumn<int>("hops");
     QTest::addColumn<bool>("absolute");
@@ -373,10 +373,10 @@ void TestInetCtrl::redirects_data()
     QTest::newRow("relative") << 1 << false << Completed << 0;
     QTest::newRow("absolute, same server") << 1 << true << Completed << 0;
     QTest::newRow("five in a row") << 5 << false << Completed << 0;
-    QTest::newRow("six in a row") << 6 << true << Failed << int(InetCtrl::TooManyRedirects);
+    QTest::newRow("six in a row") << 6 << true << Failed << int(PageFetcher::TooManyRedirects);
 }
 
-void TestInetCtrl::redirects()
+void TestPageFetcher::redirects()
 {
     QFETCH(int, hops);
     QFETCH(bool, absolute);
@@ -389,7 +389,7 @@ void TestInetCtrl::redirects()
         const QByteArray location = absolute ? server.url(QString::fromLatin1(next)).toEncoded() : next;
         server.setRoute("/hop" + QByteArray::number(hop), HttpTestServer::redirect(location, hop % 2 ? 302 : 301));
     }
-    InetCtrl ctrl;
+    PageFetcher ctrl;
 
     QCOMPARE(runTransfer(ctrl, withCredentials(server.url(QStringLiteral("/hop1")))), QList<int>{state});
     QCOMPARE(ctrl.ResponseCode(), code);
@@ -400,14 +400,14 @@ void TestInetCtrl::redirects()
     QCOMPARE(server.requests().last().password, Password.toUtf8());
 }
 
-void TestInetCtrl::redirectToOtherServerGetsNoCredentials()
+void TestPageFetcher::redirectToOtherServerGetsNoCredentials()
 {
     HttpTestServer first;
     HttpTestServer other;
     first.setRoute(PagePath, HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8()));
     first.setRoute("/weiter", HttpTestServer::redirect(other.url(QString::fromLatin1(PagePath)).toEncoded()));
     other.setRoute(PagePath, HttpTestServer::page("Fremd", User.toUtf8(), Password.toUtf8()));
-    InetCtrl ctrl;
+    PageFetcher ctrl;
 
     QCOMPARE(runTransfer(ctrl, withCredentials(first.url(QStringLiteral("/weiter")))), QList<int>{Failed});
     QCOMPARE(ctrl.ResponseCode(), 401);
@@ -416,12 +416,12 @@ void TestInetCtrl::redirectToOtherServerGetsNoCredentials()
         QVERIFY(!request.hasCredentials);
 }
 
-void TestInetCtrl::cancelDuringTransfer()
+void TestPageFetcher::cancelDuringTransfer()
 {
     HttpTestServer server;
     server.setRoute(PagePath, piecewise(HttpTestServer::page(QByteArray(100000, 'x')), 100, 20));
-    InetCtrl ctrl;
-    QSignalSpy spy(&ctrl, &InetCtrl::StateChanged);
+    PageFetcher ctrl;
+    QSignalSpy spy(&ctrl, &PageFetcher::StateChanged);
 
     ctrl.Execute(server.url(QString::fromLatin1(PagePath)));
     QVERIFY(ctrl.StillExecuting());
@@ -438,14 +438,14 @@ void TestInetCtrl::cancelDuringTransfer()
     QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("danach"));
 }
 
-void TestInetCtrl::stateHandlerMayStartNextTransfer()
+void TestPageFetcher::stateHandlerMayStartNextTransfer()
 {
     HttpTestServer server;
     server.setRoute("/first", HttpTestServer::status(500, "Internal Server Error"));
     server.setRoute("/second", HttpTestServer::page("zweite"));
-    InetCtrl ctrl;
+    PageFetcher ctrl;
     QList<bool> executingInHandler;
-    connect(&ctrl, &InetCtrl::StateChanged, this, [&](int state) {
+    connect(&ctrl, &PageFetcher::StateChanged, this, [&](int state) {
         executingInHandler.append(ctrl.StillExecuting());
         if (state == Failed)
             ctrl.Execute(server.url(QStringLiteral("/second")));
@@ -457,7 +457,7 @@ void TestInetCtrl::stateHandlerMayStartNextTransfer()
     QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("zweite"));
 }
 
-void TestInetCtrl::proxy_data()
+void TestPageFetcher::proxy_data()
 {
     QTest::addColumn<bool>("fromEnvironment");
 
@@ -465,13 +465,13 @@ void TestInetCtrl::proxy_data()
     QTest::newRow("from the environment") << true;
 }
 
-void TestInetCtrl::proxy()
+void TestPageFetcher::proxy()
 {
     QFETCH(bool, fromEnvironment);
     HttpTestServer proxy;
     proxy.setRoute(PagePath, HttpTestServer::page("\xfc"
                                                   "ber den Proxy"));
-    InetCtrl ctrl;
+    PageFetcher ctrl;
     const auto restore = qScopeGuard([] { qunsetenv("http_proxy"); });
     if (fromEnvironment)
         qputenv("http_proxy", QByteArrayLiteral("http://127.0.0.1:") + QByteArray::number(proxy.port()));
@@ -486,7 +486,7 @@ void TestInetCtrl::proxy()
     QCOMPARE(proxy.requests().first().target, "http://" + host.toLatin1() + PagePath);
 }
 
-void TestInetCtrl::nginxEndToEnd()
+void TestPageFetcher::nginxEndToEnd()
 {
     const QByteArray page = testPage();
     QVERIFY(!page.isEmpty());
@@ -494,7 +494,7 @@ void TestInetCtrl::nginxEndToEnd()
     NginxServer nginx(User, password);
     QVERIFY(nginx.putFile(QStringLiteral("logs/traffic.html"), page));
     QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
-    InetCtrl ctrl;
+    PageFetcher ctrl;
 
     QCOMPARE(runTransfer(ctrl, withCredentials(nginx.url(), User, password)), QList<int>{Completed});
     QCOMPARE(readChunks(ctrl).join(QString()), QString::fromLatin1(page));
@@ -504,5 +504,5 @@ void TestInetCtrl::nginxEndToEnd()
     QCOMPARE(ctrl.ResponseInfo(), QStringLiteral("Unauthorized"));
 }
 
-QTEST_GUILESS_MAIN(TestInetCtrl)
-#include "tst_inetctrl.moc"
+QTEST_GUILESS_MAIN(TestPageFetcher)
+#include "tst_pagefetcher.moc"

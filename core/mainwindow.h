@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/formgeometry.h"
+#include "core/windowgeometry.h"
 #include "core/mainview.h"
-#include "core/module1.h"
+#include "core/trafficcheck.h"
 #include "core/settingspanel.h"
 #include "tray/traydispatch.h"
 
@@ -14,7 +14,7 @@
 
 class ChartControl;
 class ConnectionProbe;
-class InetCtrl;
+class PageFetcher;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -23,16 +23,16 @@ class QPushButton;
 class TrayIcon;
 
 /// The main window: account fields, options, buttons, the chart and the status bar. It owns the
-/// controls, the transfer client and the timer, and hands every decision to Module1 and
+/// controls, the transfer client and the timer, and hands every decision to TrafficCheck and
 /// SettingsPanel through MainView.
-class Form1 : public QMainWindow, public MainView
+class MainWindow : public QMainWindow, public MainView
 {
     Q_OBJECT
 public:
     /// arguments: the program's command line after the program name; iniPath: where the account
     /// fields are kept (empty: the usual place beside the program or in the user's config folder).
-    Form1(QStringList arguments, ConnectionProbe& probe, QString iniPath = {}, QWidget* parent = nullptr);
-    ~Form1() override;
+    MainWindow(QStringList arguments, ConnectionProbe& probe, QString iniPath = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     /// Brings the program into its running state. Returns false when it cannot run (the caller
     /// ends it at once). Afterwards the window is to be shown unless the core is in automatic-check mode.
@@ -46,9 +46,9 @@ public:
     /// Centres the no-data notice in the chart area.
     void CenterNoDataLabel();
 
-    Module1& core() { return m_core; }
+    TrafficCheck& core() { return m_core; }
     SettingsPanel& panel() { return m_panel; }
-    InetCtrl& inetCtrl() { return *m_inet; }
+    PageFetcher& pageFetcher() { return *m_inet; }
     ChartControl& chartControl() { return *m_chart; }
     TrayIcon& trayIcon() { return *m_tray; }
     NI_Private::TrayMessageHook& trayHook() { return m_hook; }
@@ -100,30 +100,30 @@ private:
     QStringList m_arguments;
     ConnectionProbe& m_probe;
     QString m_iniPath;
-    std::unique_ptr<InetCtrl> m_inet;
+    std::unique_ptr<PageFetcher> m_inet;
     std::unique_ptr<StoredTextRandom> m_random;
-    Module1 m_core;
+    TrafficCheck m_core;
     SettingsPanel m_panel;
     NI_Private::TrayMessageHook m_hook;
     TrayIcon* m_tray = nullptr;
     QTimer m_ticker;
     double m_dpi = 96.0;
-    ModresizeApp m_resize;
-    std::unique_ptr<FormLayoutTwips> m_layoutForm;
-    std::unique_ptr<FormPlacementTwips> m_placementForm;
+    ResizeLayout m_resize;
+    std::unique_ptr<WindowLayoutTwips> m_layoutForm;
+    std::unique_ptr<WindowPlacementTwips> m_placementForm;
     bool m_unloaded = false;
     bool m_validating = false;
 
-    QGroupBox* m_frame1 = nullptr;
-    QGroupBox* m_frame2 = nullptr;
-    QGroupBox* m_frame3 = nullptr;
-    QWidget* m_layer = nullptr;
+    QGroupBox* m_chartFrame = nullptr;
+    QGroupBox* m_settingsFrame = nullptr;
+    QGroupBox* m_controlFrame = nullptr;
+    QWidget* m_chartArea = nullptr;
     ChartControl* m_chart = nullptr;
-    QLabel* m_label1 = nullptr;
-    QLabel* m_image1 = nullptr;
-    QLabel* m_image2 = nullptr;
-    QLabel* m_status = nullptr;
-    std::array<QLineEdit*, SettingsPanel::AccountFieldCount> m_propTB{};
+    QLabel* m_noDataLabel = nullptr;
+    QLabel* m_makerBanner = nullptr;
+    QLabel* m_magazineBanner = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    std::array<QLineEdit*, SettingsPanel::AccountFieldCount> m_accountEdits{};
     std::array<QCheckBox*, 5> m_options{};
     QPushButton* m_checkButton = nullptr;
 };

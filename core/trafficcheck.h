@@ -9,12 +9,12 @@
 #include <QString>
 
 class ConnectionProbe;
-class InetCtrl;
+class PageFetcher;
 class MainView;
 
 /// The core of the program: its run-time state, the status bar, the fetch cycle with its timer,
 /// and the evaluation of a received statistics page. Talks to the window only through MainView.
-class Module1 : public QObject
+class TrafficCheck : public QObject
 {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
     /// The chart numbers its rows with 16 bits; a longer history shows its newest months.
     static constexpr int MaxChartRows = 32767;
 
-    Module1(MainView& view, InetCtrl& inet, ConnectionProbe& probe, StoredTextRandom& random,
+    TrafficCheck(MainView& view, PageFetcher& inet, ConnectionProbe& probe, StoredTextRandom& random,
             QObject* parent = nullptr);
 
     // State of the run, reset only by a new start.
@@ -87,7 +87,7 @@ private:
     void yieldEvents();
 
     MainView& m_view;
-    InetCtrl& m_inet;
+    PageFetcher& m_inet;
     ConnectionProbe& m_probe;
     StoredTextRandom& m_random;
     IniStore m_ini;

@@ -14,7 +14,7 @@ class QNetworkReply;
 /// The program's one HTTP client: an asynchronous GET driven from the user-interface thread.
 /// Progress arrives as StateChanged(11) for a failure or StateChanged(12) once the whole response
 /// body has arrived; the body is then read piece by piece with GetChunk.
-class InetCtrl : public QObject
+class PageFetcher : public QObject
 {
     Q_OBJECT
 public:
@@ -52,8 +52,8 @@ public:
         QString description;
     };
 
-    explicit InetCtrl(QObject* parent = nullptr);
-    ~InetCtrl() override;
+    explicit PageFetcher(QObject* parent = nullptr);
+    ~PageFetcher() override;
 
     /// Starts a GET of url and returns at once. The credentials in the URL's user info answer an
     /// HTTP Basic challenge of that URL's server, encoded as UTF-8; they are never sent before the

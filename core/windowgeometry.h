@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layout/modresizeapp.h"
+#include "layout/resizelayout.h"
 #include "system/placement.h"
 
 #include <QPoint>
@@ -34,10 +34,10 @@ protected:
 };
 
 /// The main window for the resize layout: its client area and the named panels inside it.
-class FormLayoutTwips : public LayoutForm
+class WindowLayoutTwips : public LayoutForm
 {
 public:
-    FormLayoutTwips(QWidget* window, double dpi);
+    WindowLayoutTwips(QWidget* window, double dpi);
 
     LayoutElement* element(const QString& name) override;
     float Left() const override { return m_window.Left(); }
@@ -59,10 +59,10 @@ private:
 };
 
 /// The main window for the window placement: the outer frame on the primary screen, in twips.
-class FormPlacementTwips : public ZKSAMMLUNG::PlacementForm
+class WindowPlacementTwips : public Placement::PlacementForm
 {
 public:
-    FormPlacementTwips(QWidget* window, double dpi);
+    WindowPlacementTwips(QWidget* window, double dpi);
 
     float Top() const override;
     float Left() const override;

@@ -1,5 +1,5 @@
 #include "components/chartcontrol.h"
-#include "core/form1.h"
+#include "core/mainwindow.h"
 #include "fakeprobe.h"
 #include "modalanswer.h"
 #include "system/appsettings.h"
@@ -25,7 +25,7 @@ using namespace TestSupport;
 
 // The main window as a user meets it: its controls, the start-up from the stored fields and
 // options, hiding, closing and ending.
-class TestForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 private slots:
@@ -50,7 +50,7 @@ private slots:
     void noConnectionLibraryEndsAtOnce();
 
 private:
-    std::unique_ptr<Form1> makeForm(const QStringList& arguments = {});
+    std::unique_ptr<MainWindow> makeForm(const QStringList& arguments = {});
     void writeAccount(const QString& domain, const QString& limit, const QString& login, const QString& password);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -58,7 +58,7 @@ private:
     FakeProbe m_probe;
 };
 
-void TestForm1::init()
+void TestMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_ini = m_dir->filePath(QStringLiteral("Pegelwart.INI"));
@@ -66,59 +66,59 @@ void TestForm1::init()
     QSettings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart")).clear();
 }
 
-void TestForm1::cleanup()
+void TestMainWindow::cleanup()
 {
     cancelPendingAnswers();
     m_dir.reset();
 }
 
-std::unique_ptr<Form1> TestForm1::makeForm(const QStringList& arguments)
+std::unique_ptr<MainWindow> TestMainWindow::makeForm(const QStringList& arguments)
 {
-    auto form = std::make_unique<Form1>(arguments, m_probe, m_ini);
+    auto form = std::make_unique<MainWindow>(arguments, m_probe, m_ini);
     return form;
 }
 
-void TestForm1::writeAccount(const QString& domain, const QString& limit, const QString& login, const QString& password)
+void TestMainWindow::writeAccount(const QString& domain, const QString& limit, const QString& login, const QString& password)
 {
     SystemStoredTextRandom random;
     IniStore ini;
     const QString values[] = {domain, limit, login, password};
     for (int i = 0; i < 4; ++i) {
         QVERIFY(ini.WriteIniValue(QStringLiteral("common"), QString::number(i),
-                                  *ZKSAMMLUNG2DIVFU::EncodeStoredText(values[i], random), m_ini));
+                                  *StoredText::EncodeStoredText(values[i], random), m_ini));
     }
 }
 
-void TestForm1::controlsAsDesigned_data()
+void TestMainWindow::controlsAsDesigned_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
-    QTest::newRow("Frame1") << "Frame1" << QRect(60, 60, 4755, 5895);
-    QTest::newRow("Layer") << "Layer" << QRect(120, 300, 4515, 5415);
-    QTest::newRow("Frame2") << "Frame2" << QRect(4920, 60, 3375, 3735);
-    QTest::newRow("PropTB9") << "PropTB9" << QRect(180, 360, 1515, 315);
-    QTest::newRow("PropTB0") << "PropTB0" << QRect(1680, 360, 1515, 315);
-    QTest::newRow("PropTB6") << "PropTB6" << QRect(180, 720, 1515, 315);
-    QTest::newRow("PropTB2") << "PropTB2" << QRect(1680, 720, 1515, 315);
-    QTest::newRow("PropTB7") << "PropTB7" << QRect(180, 1080, 1515, 315);
-    QTest::newRow("PropTB3") << "PropTB3" << QRect(1680, 1080, 1515, 315);
-    QTest::newRow("PropTB8") << "PropTB8" << QRect(180, 1440, 1515, 315);
-    QTest::newRow("PropTB1") << "PropTB1" << QRect(1680, 1440, 1515, 315);
-    QTest::newRow("UsingLANChk") << "UsingLANChk" << QRect(180, 1800, 2175, 375);
-    QTest::newRow("ProxyChk") << "ProxyChk" << QRect(180, 2160, 1995, 375);
-    QTest::newRow("AutoStartChk") << "AutoStartChk" << QRect(180, 2520, 1365, 375);
-    QTest::newRow("AutoUnloadChk") << "AutoUnloadChk" << QRect(180, 2880, 1725, 375);
-    QTest::newRow("Do3DChartChk") << "Do3DChartChk" << QRect(180, 3240, 2295, 375);
-    QTest::newRow("Frame3") << "Frame3" << QRect(4920, 3900, 3375, 2055);
-    QTest::newRow("Btn0") << "Btn0" << QRect(180, 360, 1305, 375);
-    QTest::newRow("Btn1") << "Btn1" << QRect(1560, 360, 1635, 375);
-    QTest::newRow("Btn20") << "Btn20" << QRect(180, 840, 915, 375);
-    QTest::newRow("Btn21") << "Btn21" << QRect(1140, 840, 1035, 375);
-    QTest::newRow("Btn22") << "Btn22" << QRect(2220, 840, 975, 375);
-    QTest::newRow("Image1") << "Image1" << QRect(180, 1380, 3015, 495);
+    QTest::newRow("chartFrame") << "chartFrame" << QRect(60, 60, 4755, 5895);
+    QTest::newRow("chartArea") << "chartArea" << QRect(120, 300, 4515, 5415);
+    QTest::newRow("settingsFrame") << "settingsFrame" << QRect(4920, 60, 3375, 3735);
+    QTest::newRow("domainLabel") << "domainLabel" << QRect(180, 360, 1515, 315);
+    QTest::newRow("domainEdit") << "domainEdit" << QRect(1680, 360, 1515, 315);
+    QTest::newRow("loginLabel") << "loginLabel" << QRect(180, 720, 1515, 315);
+    QTest::newRow("loginEdit") << "loginEdit" << QRect(1680, 720, 1515, 315);
+    QTest::newRow("passwordLabel") << "passwordLabel" << QRect(180, 1080, 1515, 315);
+    QTest::newRow("passwordEdit") << "passwordEdit" << QRect(1680, 1080, 1515, 315);
+    QTest::newRow("limitLabel") << "limitLabel" << QRect(180, 1440, 1515, 315);
+    QTest::newRow("limitEdit") << "limitEdit" << QRect(1680, 1440, 1515, 315);
+    QTest::newRow("lanCheckBox") << "lanCheckBox" << QRect(180, 1800, 2175, 375);
+    QTest::newRow("proxyCheckBox") << "proxyCheckBox" << QRect(180, 2160, 1995, 375);
+    QTest::newRow("autoStartCheckBox") << "autoStartCheckBox" << QRect(180, 2520, 1365, 375);
+    QTest::newRow("autoStopCheckBox") << "autoStopCheckBox" << QRect(180, 2880, 1725, 375);
+    QTest::newRow("chart3DCheckBox") << "chart3DCheckBox" << QRect(180, 3240, 2295, 375);
+    QTest::newRow("controlFrame") << "controlFrame" << QRect(4920, 3900, 3375, 2055);
+    QTest::newRow("checkButton") << "checkButton" << QRect(180, 360, 1305, 375);
+    QTest::newRow("hideButton") << "hideButton" << QRect(1560, 360, 1635, 375);
+    QTest::newRow("infoButton") << "infoButton" << QRect(180, 840, 915, 375);
+    QTest::newRow("helpButton") << "helpButton" << QRect(1140, 840, 1035, 375);
+    QTest::newRow("quitButton") << "quitButton" << QRect(2220, 840, 975, 375);
+    QTest::newRow("makerBanner") << "makerBanner" << QRect(180, 1380, 3015, 495);
 }
 
-void TestForm1::controlsAsDesigned()
+void TestMainWindow::controlsAsDesigned()
 {
     QFETCH(QString, name);
     QFETCH(QRect, twips);
@@ -131,50 +131,50 @@ void TestForm1::controlsAsDesigned()
     QCOMPARE(widget->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
 }
 
-void TestForm1::captionsKeysAndFonts()
+void TestMainWindow::captionsKeysAndFonts()
 {
     auto form = makeForm();
-    auto* lan = form->findChild<QCheckBox*>(QStringLiteral("UsingLANChk"));
+    auto* lan = form->findChild<QCheckBox*>(QStringLiteral("lanCheckBox"));
     QCOMPARE(lan->checkState(), Qt::PartiallyChecked); // grayed until the load applies the stored state
     QVERIFY(form->Form_Load());
     QCOMPARE(form->windowTitle(), QStringLiteral("Pegelwart"));
     QVERIFY(!form->windowIcon().isNull());
 
-    const QList<QPair<QString, QString>> captions = {{"Btn0", "&Prüfen"},
-                                                     {"Btn1", "&Ausblenden"},
-                                                     {"Btn20", "&Info"},
-                                                     {"Btn21", "&Hilfe"},
-                                                     {"Btn22", "&Ende"},
-                                                     {"UsingLANChk", "Benutze &LAN"},
-                                                     {"ProxyChk", "Benutze Prox&y"},
-                                                     {"AutoStartChk", "Auto&start"},
-                                                     {"AutoUnloadChk", "Autosto&p"},
-                                                     {"Do3DChartChk", "3D-Darstelllung"}};
+    const QList<QPair<QString, QString>> captions = {{"checkButton", "&Prüfen"},
+                                                     {"hideButton", "&Ausblenden"},
+                                                     {"infoButton", "&Info"},
+                                                     {"helpButton", "&Hilfe"},
+                                                     {"quitButton", "&Ende"},
+                                                     {"lanCheckBox", "Benutze &LAN"},
+                                                     {"proxyCheckBox", "Benutze Prox&y"},
+                                                     {"autoStartCheckBox", "Auto&start"},
+                                                     {"autoStopCheckBox", "Autosto&p"},
+                                                     {"chart3DCheckBox", "3D-Darstelllung"}};
     for (const auto& [name, caption] : captions) {
         auto* button = form->findChild<QAbstractButton*>(name);
         QVERIFY2(button, qPrintable(name));
         QCOMPARE(button->text(), caption);
     }
-    for (const char* frame : {"Frame1", "Frame2", "Frame3"}) {
+    for (const char* frame : {"chartFrame", "settingsFrame", "controlFrame"}) {
         QVERIFY(form->findChild<QGroupBox*>(QLatin1String(frame))->font().bold());
     }
-    QCOMPARE(form->findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(),
+    QCOMPARE(form->findChild<QGroupBox*>(QStringLiteral("chartFrame"))->title(),
              QStringLiteral("Monatlicher Traffic in MB"));
-    QCOMPARE(form->findChild<QGroupBox*>(QStringLiteral("Frame2"))->title(), QStringLiteral("Einstellungen"));
-    QCOMPARE(form->findChild<QGroupBox*>(QStringLiteral("Frame3"))->title(), QStringLiteral("Steuerung"));
-    QVERIFY(form->findChild<QPushButton*>(QStringLiteral("Btn0"))->font().bold());
-    QVERIFY(form->findChild<QPushButton*>(QStringLiteral("Btn1"))->font().bold());
-    QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("Btn22"))->font().bold());
-    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("PropTB3"))->echoMode(), QLineEdit::Password);
-    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("PropTB0"))->echoMode(), QLineEdit::Normal);
+    QCOMPARE(form->findChild<QGroupBox*>(QStringLiteral("settingsFrame"))->title(), QStringLiteral("Einstellungen"));
+    QCOMPARE(form->findChild<QGroupBox*>(QStringLiteral("controlFrame"))->title(), QStringLiteral("Steuerung"));
+    QVERIFY(form->findChild<QPushButton*>(QStringLiteral("checkButton"))->font().bold());
+    QVERIFY(form->findChild<QPushButton*>(QStringLiteral("hideButton"))->font().bold());
+    QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("quitButton"))->font().bold());
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->echoMode(), QLineEdit::Password);
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("domainEdit"))->echoMode(), QLineEdit::Normal);
 
     // The chart lies hidden over the chart area; the red notice sits in its middle.
-    auto* layer = form->findChild<QWidget*>(QStringLiteral("Layer"));
-    auto* chart = form->findChild<ChartControl*>(QStringLiteral("MyChart"));
+    auto* layer = form->findChild<QWidget*>(QStringLiteral("chartArea"));
+    auto* chart = form->findChild<ChartControl*>(QStringLiteral("chart"));
     QCOMPARE(chart->parentWidget(), layer);
     QCOMPARE(chart->geometry(), QRect(QPoint(0, 0), layer->size()));
     QVERIFY(!chart->isChartVisible());
-    auto* label = form->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* label = form->findChild<QLabel*>(QStringLiteral("noDataLabel"));
     QCOMPARE(label->text(), QStringLiteral("Es liegen noch noch keine Daten zur Auswertung vor ..."));
     QVERIFY(qAbs(label->geometry().center().x() - layer->width() / 2) <= 1);
     QVERIFY(qAbs(label->geometry().center().y() - layer->height() / 2) <= 1);
@@ -185,17 +185,17 @@ void TestForm1::captionsKeysAndFonts()
     QVERIFY(form->statusBar()->geometry().bottom() >= form->height() - 2);
 }
 
-void TestForm1::tabOrder()
+void TestMainWindow::tabOrder()
 {
     auto form = makeForm();
     QVERIFY(form->Form_Load());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    const QStringList expected = {"PropTB0",       "PropTB2",      "PropTB3", "PropTB1", "UsingLANChk", "AutoStartChk",
-                                  "AutoUnloadChk", "Do3DChartChk", "Btn1",    "Btn20",   "Btn21",       "Btn22"};
+    const QStringList expected = {"domainEdit",       "loginEdit",      "passwordEdit", "limitEdit", "lanCheckBox", "autoStartCheckBox",
+                                  "autoStopCheckBox", "chart3DCheckBox", "hideButton",    "infoButton",   "helpButton",       "quitButton"};
     // ProxyChk is disabled while "Benutze LAN" is clear and "&Prüfen" while fields are empty,
     // so the keyboard passes over both.
-    form->findChild<QWidget*>(QStringLiteral("PropTB0"))->setFocus();
+    form->findChild<QWidget*>(QStringLiteral("domainEdit"))->setFocus();
     QStringList seen = {QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
         QWidget* next = QApplication::focusWidget()->nextInFocusChain();
@@ -208,29 +208,29 @@ void TestForm1::tabOrder()
     QCOMPARE(seen, expected);
 }
 
-void TestForm1::accessibleNames()
+void TestMainWindow::accessibleNames()
 {
     auto form = makeForm();
     QVERIFY(form->Form_Load());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    const QList<QPair<QString, QString>> names = {{"PropTB0", "Domain-Name"},  {"PropTB1", "Limit in MB"},
-                                                  {"PropTB2", "Login"},        {"PropTB3", "Passwort"},
-                                                  {"Btn0", "Prüfen"},          {"UsingLANChk", "Benutze LAN"},
-                                                  {"Frame2", "Einstellungen"}, {"StatusDisplay", "Status"}};
+    const QList<QPair<QString, QString>> names = {{"domainEdit", "Domain-Name"},  {"limitEdit", "Limit in MB"},
+                                                  {"loginEdit", "Login"},        {"passwordEdit", "Passwort"},
+                                                  {"checkButton", "Prüfen"},          {"lanCheckBox", "Benutze LAN"},
+                                                  {"settingsFrame", "Einstellungen"}, {"statusLabel", "Status"}};
     for (const auto& [object, name] : names) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form->findChild<QWidget*>(object));
         QVERIFY2(iface, qPrintable(object));
         QCOMPARE(iface->text(QAccessible::Name), name);
     }
-    auto* password = form->findChild<QLineEdit*>(QStringLiteral("PropTB3"));
+    auto* password = form->findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
     password->setText(QStringLiteral("streng-geheim"));
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(password);
     QVERIFY(iface->state().passwordEdit);
     QVERIFY(!iface->text(QAccessible::Value).contains(QStringLiteral("geheim")));
 }
 
-void TestForm1::startsFromStoredAccountFields()
+void TestMainWindow::startsFromStoredAccountFields()
 {
     writeAccount(QStringLiteral("www.beispiel.de"), QStringLiteral("1500"), QStringLiteral("web123"),
                  QStringLiteral("Pässwort\\1"));
@@ -240,18 +240,18 @@ void TestForm1::startsFromStoredAccountFields()
     QCOMPARE(form->accountText(1), QStringLiteral("1500"));
     QCOMPARE(form->accountText(2), QStringLiteral("web123"));
     QCOMPARE(form->accountText(3), QStringLiteral("Pässwort\\1"));
-    QVERIFY(form->findChild<QPushButton*>(QStringLiteral("Btn0"))->isEnabled());
+    QVERIFY(form->findChild<QPushButton*>(QStringLiteral("checkButton"))->isEnabled());
     QCOMPARE(form->core().IniFilePath, m_ini);
     // Nothing stored yet: the options come up with their defaults.
     QCOMPARE(form->optionState(OptionBox::UsingLAN), 0);
     QCOMPARE(form->optionState(OptionBox::Proxy), 0);
-    QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("ProxyChk"))->isEnabled());
+    QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("proxyCheckBox"))->isEnabled());
     QCOMPARE(form->core().ProxyName, QStringLiteral("MeinProxy"));
     QCOMPARE(form->core().ProxyPort, 8080);
     QVERIFY(form->core().FormLoaded);
 }
 
-void TestForm1::checkButtonFollowsAccountData_data()
+void TestMainWindow::checkButtonFollowsAccountData_data()
 {
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("login");
@@ -277,7 +277,7 @@ void TestForm1::checkButtonFollowsAccountData_data()
                              << "" << false;
 }
 
-void TestForm1::checkButtonFollowsAccountData()
+void TestMainWindow::checkButtonFollowsAccountData()
 {
     QFETCH(QString, domain);
     QFETCH(QString, login);
@@ -285,21 +285,21 @@ void TestForm1::checkButtonFollowsAccountData()
     writeAccount(domain, QString(), login, password);
     auto form = makeForm();
     QVERIFY(form->Form_Load());
-    QTEST(form->findChild<QPushButton*>(QStringLiteral("Btn0"))->isEnabled(), "enabled");
+    QTEST(form->findChild<QPushButton*>(QStringLiteral("checkButton"))->isEnabled(), "enabled");
 }
 
-void TestForm1::statusTextHasLeadingBlank()
+void TestMainWindow::statusTextHasLeadingBlank()
 {
     auto form = makeForm();
     QVERIFY(form->Form_Load());
-    auto* status = form->findChild<QLabel*>(QStringLiteral("StatusDisplay"));
+    auto* status = form->findChild<QLabel*>(QStringLiteral("statusLabel"));
     form->core().ShowStatus(QStringLiteral("Daten vollständig"));
     QCOMPARE(status->text(), QStringLiteral(" Daten vollständig"));
     form->core().ShowStatus(QString());
     QCOMPARE(status->text(), QStringLiteral(" "));
 }
 
-void TestForm1::commandLineStartsAutomaticCheck_data()
+void TestMainWindow::commandLineStartsAutomaticCheck_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("complete");
@@ -313,7 +313,7 @@ void TestForm1::commandLineStartsAutomaticCheck_data()
     QTest::newRow("incomplete account") << QStringList{"/AUTOSTART"} << false << false;
 }
 
-void TestForm1::commandLineStartsAutomaticCheck()
+void TestMainWindow::commandLineStartsAutomaticCheck()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, complete);
@@ -326,51 +326,51 @@ void TestForm1::commandLineStartsAutomaticCheck()
     QVERIFY(form->trayIcon().added());
 }
 
-void TestForm1::closeButtonHidesAndStoresPlacement()
+void TestMainWindow::closeButtonHidesAndStoresPlacement()
 {
     auto form = makeForm();
     QVERIFY(form->Form_Load());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
     QVERIFY(!form->close());
     QVERIFY(!form->isVisible() || form->isMinimized());
     QCOMPARE(unloaded.count(), 0);
     QVERIFY(form->trayIcon().added());
     for (const char* key : {"_Top", "_Left", "_Width", "_Height"}) {
-        QVERIFY2(ZKSAMMLUNG::GetAppSetting(QLatin1String(key), -1) != QStringLiteral("-1"), key);
+        QVERIFY2(AppSettings::GetAppSetting(QLatin1String(key), -1) != QStringLiteral("-1"), key);
     }
-    QVERIFY(ZKSAMMLUNG::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+    QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
 }
 
-void TestForm1::hideButtonHidesWithoutStoringPlacement()
+void TestMainWindow::hideButtonHidesWithoutStoringPlacement()
 {
     auto form = makeForm();
     QVERIFY(form->Form_Load());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn1")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
     QVERIFY(!form->isVisible() || form->isMinimized());
-    QCOMPARE(ZKSAMMLUNG::GetAppSetting(QStringLiteral("_Top"), -1), QStringLiteral("-1"));
+    QCOMPARE(AppSettings::GetAppSetting(QStringLiteral("_Top"), -1), QStringLiteral("-1"));
     QVERIFY(!form->isUnloaded());
 }
 
-void TestForm1::endUnloads()
+void TestMainWindow::endUnloads()
 {
     auto form = makeForm();
     QVERIFY(form->Form_Load());
     form->show();
-    QSignalSpy unloaded(form.get(), &Form1::unloaded);
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn22")), Qt::LeftButton);
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("quitButton")), Qt::LeftButton);
     QCOMPARE(unloaded.count(), 1);
     QVERIFY(form->isUnloaded());
     QVERIFY(!form->trayIcon().added());
     QVERIFY(!form->trayHook().hooked());
     QVERIFY(!form->ticker().isActive());
-    QVERIFY(ZKSAMMLUNG::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+    QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
 }
 
-void TestForm1::sessionEndClosesSilently()
+void TestMainWindow::sessionEndClosesSilently()
 {
     auto form = makeForm();
     QVERIFY(form->Form_Load());
@@ -382,14 +382,14 @@ void TestForm1::sessionEndClosesSilently()
             dialog->reject();
         },
         nullptr, 300);
-    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
     QVERIFY(form->Unload(2));
     QCOMPARE(unloaded.count(), 1);
     QTest::qWait(400);
     QVERIFY(!asked); // no transfer runs: nothing to ask
 }
 
-void TestForm1::trayPressBringsWindowBack()
+void TestMainWindow::trayPressBringsWindowBack()
 {
     writeAccount(QStringLiteral("d"), QString(), QStringLiteral("l"), QStringLiteral("p"));
     auto form = makeForm({QStringLiteral("/AUTOSTART")});
@@ -406,7 +406,7 @@ void TestForm1::trayPressBringsWindowBack()
     QVERIFY(form->isVisible());
 }
 
-void TestForm1::noConnectionLibraryEndsAtOnce()
+void TestMainWindow::noConnectionLibraryEndsAtOnce()
 {
     m_probe.level = 0;
     auto form = makeForm();
@@ -420,5 +420,5 @@ void TestForm1::noConnectionLibraryEndsAtOnce()
     QVERIFY(!form->core().FormLoaded);
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
