@@ -57,8 +57,9 @@ Scale niceScale(const QList<QList<double>>& columns)
             high = std::max(high, v);
         }
     }
-    if (high <= low)
+    if (high <= low) {
         high = low + 1;
+    }
     // Headroom, so that a limit on a round number is not drawn onto the plot's upper edge.
     high += (high - low) * 0.04;
     const double rough = (high - low) / 5;
@@ -80,8 +81,9 @@ Scale niceScale(const QList<QList<double>>& columns)
 QString labelFormat(const Scale& scale)
 {
     const double step = (scale.high - scale.low) / scale.segments;
-    if (step >= 1)
+    if (step >= 1) {
         return QStringLiteral("%.0f");
+    }
     return step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
 }
 
@@ -92,8 +94,9 @@ double parseNumber(const QString& text)
     QString pointed = text;
     pointed.replace(u',', u'.');
     const QRegularExpressionMatch match = number.match(pointed);
-    if (!match.hasMatch())
+    if (!match.hasMatch()) {
         return 0;
+    }
     bool ok = false;
     const double v = match.captured(0).trimmed().toDouble(&ok);
     // The cells hold single-precision numbers; anything beyond would overflow the axis arithmetic.
@@ -144,8 +147,9 @@ void ChartControl::setUp2D()
 
 void ChartControl::ensure2D()
 {
-    if (m_chart)
+    if (m_chart) {
         return;
+    }
     m_chart = new QChart;
     m_chart->setTitle(kTitle);
     QFont titleFont = m_chart->titleFont();
@@ -178,24 +182,28 @@ bool ChartControl::openGLAvailable()
     // The offscreen platform may even hand out a working GLX context when an X display is around,
     // yet a 3-D graph in one of its windows crashes on first use.
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
         return false;
+    }
     QOpenGLContext context;
-    if (!context.create())
+    if (!context.create()) {
         return false;
+    }
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
     const bool current = context.makeCurrent(&surface);
-    if (current)
+    if (current) {
         context.doneCurrent();
+    }
     return current;
 }
 
 bool ChartControl::ensure3D()
 {
-    if (m_graph)
+    if (m_graph) {
         return true;
+    }
     if (m_3DUnavailable || !openGLAvailable()) {
         m_3DUnavailable = true;
         return false;
@@ -250,8 +258,9 @@ void ChartControl::showDrawing()
 {
     const bool want3D = m_type == ChartType3D;
     // The 3-D module is loaded once the chart is shown, not for a setting read at the start.
-    if (want3D && isHidden() && !m_graph && !m_3DUnavailable)
+    if (want3D && isHidden() && !m_graph && !m_3DUnavailable) {
         return;
+    }
     const bool can3D = want3D && ensure3D();
     m_stack->setCurrentWidget(can3D ? m_page3D : m_page2D);
     m_notice->setVisible(want3D && !can3D);
@@ -261,11 +270,13 @@ void ChartControl::showDrawing()
 void ChartControl::setChartVisible(bool visible)
 {
     setVisible(visible);
-    if (!visible)
+    if (!visible) {
         return;
+    }
     showDrawing();
-    if (drawing() == Drawing::TwoD)
+    if (drawing() == Drawing::TwoD) {
         ensure2D();
+    }
 }
 
 bool ChartControl::isChartVisible() const
@@ -281,10 +292,12 @@ void ChartControl::setShowLegend(bool show)
 
 void ChartControl::updateLegend()
 {
-    if (m_chart)
+    if (m_chart) {
         m_chart->legend()->setVisible(m_showLegend);
-    if (!m_legend3D)
+    }
+    if (!m_legend3D) {
         return;
+    }
     QStringList entries;
     for (int c = 0; c < m_columns.size(); ++c) {
         entries.append(QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
@@ -299,10 +312,12 @@ void ChartControl::setColumnCount(int count)
     count = std::clamp(count, 0, MaxColumns);
     const bool changed = count != m_columns.size();
     m_columns.resize(count);
-    for (QList<double>& column : m_columns)
+    for (QList<double>& column : m_columns) {
         column.resize(m_labels.size());
-    if (changed)
+    }
+    if (changed) {
         updateLegend();
+    }
     markDirty();
 }
 
@@ -310,8 +325,9 @@ void ChartControl::setRowCount(int count)
 {
     count = std::clamp(count, 0, MaxRows);
     m_labels.resize(count);
-    for (QList<double>& column : m_columns)
+    for (QList<double>& column : m_columns) {
         column.resize(count);
+    }
     markDirty();
 }
 
@@ -332,16 +348,18 @@ bool ChartControl::cellValid() const
 
 void ChartControl::setRowLabel(const QString& label)
 {
-    if (m_row < 1 || m_row > rowCount())
+    if (m_row < 1 || m_row > rowCount()) {
         return;
+    }
     m_labels[m_row - 1] = label;
     markDirty();
 }
 
 void ChartControl::setData(const QString& value)
 {
-    if (!cellValid())
+    if (!cellValid()) {
         return;
+    }
     m_columns[m_column - 1][m_row - 1] = parseNumber(value);
     markDirty();
 }
@@ -356,26 +374,30 @@ void ChartControl::markDirty()
 void ChartControl::scheduleRefresh()
 {
     // Filling the grid cell by cell would otherwise rebuild the whole drawing for every cell.
-    if (m_refreshQueued)
+    if (m_refreshQueued) {
         return;
+    }
     m_refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
         // A chart that was never shown has nothing to redraw yet; it is built when it is shown.
-        if (!isHidden() || m_chart || m_graph)
+        if (!isHidden() || m_chart || m_graph) {
             refresh();
+        }
     });
 }
 
 void ChartControl::refresh()
 {
     if (drawing() == Drawing::ThreeD) {
-        if (m_dirty3D)
+        if (m_dirty3D) {
             rebuild3D();
+        }
     } else {
         ensure2D();
-        if (m_dirty2D)
+        if (m_dirty2D) {
             rebuild2D();
+        }
     }
 }
 
@@ -392,8 +414,9 @@ void ChartControl::rebuild2D()
 {
     m_labelLayout = labelLayout();
     const bool filled = rowCount() <= kMaxFilledRows;
-    if (m_chart->series().size() != m_columns.size() || filled != m_filled2D)
+    if (m_chart->series().size() != m_columns.size() || filled != m_filled2D) {
         createSeries2D(filled);
+    }
     // Each change of an axis maps every point of every series anew, so the axes change while the
     // series are empty.
     fillSeries2D(false);
@@ -449,8 +472,9 @@ QString ChartControl::uniqueLabel(int row, QSet<QString>& used) const
 {
     QString text = m_labels[row].trimmed();
     // The category axis drops a label it already has; invisible marks keep equal labels apart.
-    while (used.contains(text))
+    while (used.contains(text)) {
         text.append(QChar(0x200B));
+    }
     used.insert(text);
     return text;
 }
@@ -458,13 +482,15 @@ QString ChartControl::uniqueLabel(int row, QSet<QString>& used) const
 void ChartControl::rebuildCategories2D()
 {
     const QStringList old = m_axisX->categoriesLabels();
-    for (const QString& label : old)
+    for (const QString& label : old) {
         m_axisX->remove(label);
+    }
     m_axisX->setStartValue(0);
     m_axisX->setRange(0, std::max(1, rowCount()));
     QSet<QString> used;
-    for (int r = firstLabelledRow(m_labelLayout.step); r < rowCount(); r += m_labelLayout.step)
+    for (int r = firstLabelledRow(m_labelLayout.step); r < rowCount(); r += m_labelLayout.step) {
         m_axisX->append(uniqueLabel(r, used), r + 0.5);
+    }
     m_axisX->setLabelsAngle(m_labelLayout.angle);
 }
 
@@ -491,10 +517,12 @@ ChartControl::LabelLayout ChartControl::labelLayout() const
     const int slot = metrics.height() + kLabelPadding;
     if (perRow >= 3 * slot) {
         int widest = 0;
-        for (const QString& label : m_labels)
+        for (const QString& label : m_labels) {
             widest = std::max(widest, metrics.horizontalAdvance(label.trimmed()));
-        if (widest + kLabelPadding <= perRow)
+        }
+        if (widest + kLabelPadding <= perRow) {
             return {};
+        }
     }
     // Upright labels need only a line's height per month; where even that is too much, only every
     // step-th month is labelled.
@@ -511,8 +539,9 @@ void ChartControl::rebuild3D()
     }
     const int step = std::max(1, (rowCount() + kMax3DLabels - 1) / kMax3DLabels);
     const int first = firstLabelledRow(step);
-    for (int r = 0; r < rowCount(); ++r)
+    for (int r = 0; r < rowCount(); ++r) {
         data.monthLabels.append(r >= first && (r - first) % step == 0 ? m_labels[r].trimmed() : QString());
+    }
     const Scale scale = niceScale(m_columns);
     data.low = scale.low;
     data.high = scale.high;
@@ -547,17 +576,20 @@ QString ChartControl::rowLabel(int row) const
 
 double ChartControl::value(int row, int column) const
 {
-    if (row < 1 || row > rowCount() || column < 1 || column > columnCount())
+    if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) {
         return 0;
+    }
     return m_columns[column - 1][row - 1];
 }
 
 QString ChartControl::columnLabel(int column)
 {
-    if (column == 1)
+    if (column == 1) {
         return QStringLiteral("Traffic");
-    if (column == 2)
+    }
+    if (column == 2) {
         return QStringLiteral("Limit");
+    }
     return QStringLiteral("Spalte %1").arg(column);
 }
 

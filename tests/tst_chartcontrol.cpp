@@ -48,8 +48,9 @@ const QList<Month> kHalfYear{{QStringLiteral("  juli 2026"), QStringLiteral("702
 
 QXYSeries* stepLine(QAbstractSeries* series)
 {
-    if (auto* area = qobject_cast<QAreaSeries*>(series))
+    if (auto* area = qobject_cast<QAreaSeries*>(series)) {
         return area->upperSeries();
+    }
     return qobject_cast<QXYSeries*>(series);
 }
 
@@ -58,14 +59,16 @@ QXYSeries* stepLine(QAbstractSeries* series)
 QList<double> drawnValues(const ChartControl& chart, int column)
 {
     const QList<QAbstractSeries*> series = chart.chart2D()->series();
-    if (column > series.size())
+    if (column > series.size()) {
         return {};
+    }
     const QList<QPointF> points = stepLine(series[column - 1])->points();
     QList<double> values;
     for (int i = 0; i + 1 < points.size(); i += 2) {
         const int row = i / 2;
-        if (points[i] != QPointF(row, points[i].y()) || points[i + 1] != QPointF(row + 1, points[i].y()))
+        if (points[i] != QPointF(row, points[i].y()) || points[i + 1] != QPointF(row + 1, points[i].y())) {
             return {-1};
+        }
         values.append(points[i].y());
     }
     return values;
@@ -74,8 +77,9 @@ QList<double> drawnValues(const ChartControl& chart, int column)
 QList<double> gridValues(const ChartControl& chart, int column)
 {
     QList<double> values;
-    for (int r = 1; r <= chart.rowCount(); ++r)
+    for (int r = 1; r <= chart.rowCount(); ++r) {
         values.append(chart.value(r, column));
+    }
     return values;
 }
 
@@ -90,8 +94,9 @@ QMap<int, QString> drawnLabels(const ChartControl& chart)
 {
     QMap<int, QString> labels;
     QCategoryAxis* axis = monthAxis(chart);
-    for (const QString& label : axis->categoriesLabels())
+    for (const QString& label : axis->categoriesLabels()) {
         labels.insert(int(std::floor(axis->endValue(label))) + 1, label);
+    }
     return labels;
 }
 
@@ -103,8 +108,9 @@ int pixelsNear(const QImage& image, const QColor& color)
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
                     std::abs(c.blue() - color.blue()) <
-                40)
+                40) {
                 ++count;
+            }
         }
     }
     return count;
@@ -185,8 +191,9 @@ void TestChartControl::fillingIsDrawnAsSteps()
 
     const QMap<int, QString> labels = drawnLabels(chart);
     QCOMPARE(labels.size(), 6);
-    for (int r = 1; r <= 6; ++r)
+    for (int r = 1; r <= 6; ++r) {
         QCOMPARE(labels.value(r), chart.rowLabel(r).trimmed());
+    }
     auto* values = qobject_cast<QValueAxis*>(chart.chart2D()->axes(Qt::Vertical).first());
     QCOMPARE(values->min(), 0.0);
     QVERIFY(values->max() >= 1500.0);
@@ -228,8 +235,9 @@ void TestChartControl::growingKeepsRowsAndAddsEmptyOnes()
     QCOMPARE(chart.value(1, 1), 702.0);
     for (int r = 2; r <= 3; ++r) {
         QCOMPARE(chart.rowLabel(r), QString());
-        for (int c = 1; c <= 3; ++c)
+        for (int c = 1; c <= 3; ++c) {
             QCOMPARE(chart.value(r, c), 0.0);
+        }
     }
     chart.refresh();
     QCOMPARE(chart.chart2D()->series().size(), 3);
@@ -278,8 +286,9 @@ void TestChartControl::writesOutsideTheGridAreIgnored()
         chart.setRow(row);
         chart.setColumn(column);
         chart.setData(QStringLiteral("99"));
-        if (column == 1)
+        if (column == 1) {
             chart.setRowLabel(QStringLiteral("falsch"));
+        }
     }
     chart.refresh();
     QCOMPARE(drawnValues(chart, 1), (QList<double>{702, 655.4}));
@@ -322,8 +331,9 @@ void TestChartControl::maximumRowsAreDrawnInOneRedraw()
     chart.refresh();
     const int before = chart.redrawCount();
     QList<Month> months;
-    for (int r = 1; r <= ChartControl::MaxRows; ++r)
+    for (int r = 1; r <= ChartControl::MaxRows; ++r) {
         months.append({QStringLiteral("monat %1").arg(r), QString::number(r % 1000) + QStringLiteral(",5")});
+    }
     fill(chart, months, QStringLiteral("900"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -337,8 +347,9 @@ void TestChartControl::maximumRowsAreDrawnInOneRedraw()
     QVERIFY(!labels.isEmpty());
     QVERIFY2(labels.size() < 200, qPrintable(QString::number(labels.size())));
     QVERIFY2(labels.contains(ChartControl::MaxRows), "the current month has no label");
-    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
         QCOMPARE(it.value(), chart.rowLabel(it.key()));
+    }
 
     chart.setRowCount(ChartControl::MaxRows + 10);
     QCOMPARE(chart.rowCount(), ChartControl::MaxRows);
@@ -362,8 +373,9 @@ void TestChartControl::monthLabelsFitTheWidth()
     QFETCH(int, angle);
     QFETCH(bool, everyMonth);
     QList<Month> months;
-    for (int r = 1; r <= rows; ++r)
+    for (int r = 1; r <= rows; ++r) {
         months.append({QStringLiteral("dezember %1").arg(2000 + r), QStringLiteral("1")});
+    }
     ChartControl chart;
     chart.resize(width, 400);
     fill(chart, months, QStringLiteral("2"));
@@ -377,11 +389,13 @@ void TestChartControl::monthLabelsFitTheWidth()
     // Every label the axis got is drawn whole, not cut to "..." or hidden.
     QStringList drawn;
     for (QGraphicsItem* item : chart.chart2D()->scene()->items()) {
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
             drawn.append(text->toPlainText());
+        }
     }
-    for (const QString& label : axis->categoriesLabels())
+    for (const QString& label : axis->categoriesLabels()) {
         QVERIFY2(drawn.contains(label), qPrintable(label));
+    }
 }
 
 void TestChartControl::threeDWithoutOpenGLFallsBackWithNotice()

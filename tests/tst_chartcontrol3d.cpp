@@ -33,16 +33,18 @@ void fill(IChart& chart, const QStringList& labels, const QStringList& traffic, 
 QList<double> gridValues(const ChartControl& chart, int column)
 {
     QList<double> values;
-    for (int r = 1; r <= chart.rowCount(); ++r)
+    for (int r = 1; r <= chart.rowCount(); ++r) {
         values.append(chart.value(r, column));
+    }
     return values;
 }
 
 // The 3-D graph holds single-precision values.
 QList<double> asSingle(QList<double> values)
 {
-    for (double& v : values)
+    for (double& v : values) {
         v = double(float(v));
+    }
     return values;
 }
 
@@ -56,10 +58,12 @@ QList<double> shown3D(const ChartControl& chart, int column)
 {
     const QBarDataProxy* proxy = graph(chart)->seriesList().first()->dataProxy();
     QList<double> values;
-    if (column > proxy->rowCount())
+    if (column > proxy->rowCount()) {
         return values;
-    for (const QBarDataItem& item : *proxy->rowAt(column - 1))
+    }
+    for (const QBarDataItem& item : *proxy->rowAt(column - 1)) {
         values.append(item.value());
+    }
     return values;
 }
 
@@ -67,14 +71,17 @@ QList<double> shown2D(const ChartControl& chart, int column)
 {
     QAbstractSeries* series = chart.chart2D()->series().value(column - 1);
     auto* line = qobject_cast<QXYSeries*>(series);
-    if (auto* area = qobject_cast<QAreaSeries*>(series))
+    if (auto* area = qobject_cast<QAreaSeries*>(series)) {
         line = area->upperSeries();
+    }
     QList<double> values;
-    if (!line)
+    if (!line) {
         return values;
+    }
     const QList<QPointF> points = line->points();
-    for (int i = 0; i < points.size(); i += 2)
+    for (int i = 0; i < points.size(); i += 2) {
         values.append(points[i].y());
+    }
     return values;
 }
 
@@ -82,8 +89,9 @@ int distinctColours(const QImage& image)
 {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4)
+        for (int x = 0; x < image.width(); x += 4) {
             colours.insert(image.pixel(x, y));
+        }
     }
     return int(colours.size());
 }
