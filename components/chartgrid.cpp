@@ -1,0 +1,190 @@
+#include "components/chartgrid.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The 3-D graph holds single-precision numbers, and the axis arithmetic overflows beyond them.
+double storable(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= std::numeric_limits<float>::max() ? value : 0;
+}
+
+} // namespace
+
+ChartScale ChartScale::around(double low, double high)
+{
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+    if (high <= low) {
+        high = low + 1;
+    }
+    // Headroom, so that a limit on a round number is not drawn onto the plot's upper edge.
+    high += (high - low) * 0.04;
+    const double rough = (high - low) / 5;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * magnitude;
+    for (double factor : {1.0, 2.0, 2.5, 5.0}) {
+        if (factor * magnitude >= rough) {
+            step = factor * magnitude;
+            break;
+        }
+    }
+    ChartScale scale;
+    scale.low = std::floor(low / step) * step;
+    scale.high = std::ceil(high / step) * step;
+    scale.segments = std::max(1, int(std::lround((scale.high - scale.low) / step)));
+    return scale;
+}
+
+QString ChartScale::labelFormat() const
+{
+    const double step = (high - low) / segments;
+    if (step >= 1) {
+        return QStringLiteral("%.0f");
+    }
+    return step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+}
+
+void ChartGrid::setRows(int columnCount, const QList<Row>& rows)
+{
+    columnCount = std::clamp(columnCount, 0, MaxColumns);
+    const qsizetype first = std::max<qsizetype>(0, rows.size() - MaxRows);
+    const qsizetype count = rows.size() - first;
+    m_labels.clear();
+    m_labels.reserve(count);
+    m_columns = QList<QList<double>>(columnCount, QList<double>(count, 0.0));
+    for (qsizetype r = 0; r < count; ++r) {
+        const Row& row = rows[first + r];
+        m_labels.append(row.label);
+        const qsizetype given = std::min<qsizetype>(columnCount, row.values.size());
+        for (qsizetype c = 0; c < given; ++c) {
+            m_columns[c][r] = storable(row.values[c]);
+        }
+    }
+}
+
+int ChartGrid::rowCount() const
+{
+    return int(m_labels.size());
+}
+
+int ChartGrid::columnCount() const
+{
+    return int(m_columns.size());
+}
+
+bool ChartGrid::contains(int row, int column) const
+{
+    return row >= 1 && row <= rowCount() && column >= 1 && column <= columnCount();
+}
+
+QString ChartGrid::rowLabel(int row) const
+{
+    return row >= 1 && row <= rowCount() ? m_labels[row - 1] : QString();
+}
+
+double ChartGrid::value(int row, int column) const
+{
+    return contains(row, column) ? m_columns[column - 1][row - 1] : 0;
+}
+
+QString ChartGrid::columnLabel(int column)
+{
+    if (column == 1) {
+        return QStringLiteral("Traffic");
+    }
+    if (column == 2) {
+        return QStringLiteral("Limit");
+    }
+    return QStringLiteral("Spalte %1").arg(column);
+}
+
+QList<double> ChartGrid::columnValues(int column) const
+{
+    return column >= 1 && column <= columnCount() ? m_columns[column - 1] : QList<double>();
+}
+
+QList<QPointF> ChartGrid::stepPoints(int column) const
+{
+    const QList<double> values = columnValues(column);
+    QList<QPointF> points;
+    points.reserve(2 * values.size());
+    for (int r = 0; r < values.size(); ++r) {
+        points.append(QPointF(r, values[r]));
+        points.append(QPointF(r + 1, values[r]));
+    }
+    return points;
+}
+
+ChartScale ChartGrid::valueScale() const
+{
+    double low = 0;
+    double high = 0;
+    for (const QList<double>& column : m_columns) {
+        for (double v : column) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    return ChartScale::around(low, high);
+}
+
+RowLabelLayout ChartGrid::labelLayout(double axisWidth, int uprightRoom,
+                                      const std::function<int(const QString&)>& flatRoom) const
+{
+    const int rows = std::max(1, rowCount());
+    const double perRow = std::max(1.0, axisWidth) / (rows + 1);
+    // Where a row has less room than three upright labels, no month name fits flat; this spares
+    // measuring thousands of labels.
+    if (perRow >= 3 * uprightRoom) {
+        int widest = 0;
+        for (const QString& label : m_labels) {
+            widest = std::max(widest, flatRoom(label.trimmed()));
+        }
+        if (widest <= perRow) {
+            return {};
+        }
+    }
+    return {-90, std::max(1, int(std::ceil(uprightRoom / perRow)))};
+}
+
+int ChartGrid::labelStepFor(int maxLabels) const
+{
+    maxLabels = std::max(1, maxLabels);
+    return std::max(1, (rowCount() + maxLabels - 1) / maxLabels);
+}
+
+QList<int> ChartGrid::labelledRows(int step) const
+{
+    step = std::max(1, step);
+    QList<int> rows;
+    if (rowCount() == 0) {
+        return rows;
+    }
+    rows.reserve(rowCount() / step + 1);
+    for (int r = (rowCount() - 1) % step + 1; r <= rowCount(); r += step) {
+        rows.append(r);
+    }
+    return rows;
+}
+
+QStringList ChartGrid::distinctLabels(const QList<int>& rows) const
+{
+    QStringList labels;
+    labels.reserve(rows.size());
+    QSet<QString> used;
+    for (int row : rows) {
+        QString text = rowLabel(row).trimmed();
+        while (used.contains(text)) {
+            text.append(QChar(0x200B));
+        }
+        used.insert(text);
+        labels.append(text);
+    }
+    return labels;
+}
