@@ -12,7 +12,6 @@
 #include <QLineSeries>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -38,81 +36,8 @@ constexpr int kMax3DLabels = 24;
 // Qt Charts paints a filled area of many thousand steps slowly (seconds); beyond this many rows the
 // traffic is drawn as its outline only, which paints as fast as any line.
 constexpr int kMaxFilledRows = 1000;
-
-struct Scale
-{
-    double low = 0;
-    double high = 1;
-    int segments = 1;
-};
-
-// A range from 0 (or below, for negative values) to the largest value, widened to round steps.
-Scale niceScale(const QList<QList<double>>& columns)
-{
-    double low = 0;
-    double high = 0;
-    for (const QList<double>& column : columns) {
-        for (double v : column) {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-    }
-    if (high <= low) {
-        high = low + 1;
-    }
-    // Headroom, so that a limit on a round number is not drawn onto the plot's upper edge.
-    high += (high - low) * 0.04;
-    const double rough = (high - low) / 5;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = 10 * magnitude;
-    for (double factor : {1.0, 2.0, 2.5, 5.0}) {
-        if (factor * magnitude >= rough) {
-            step = factor * magnitude;
-            break;
-        }
-    }
-    Scale scale;
-    scale.low = std::floor(low / step) * step;
-    scale.high = std::ceil(high / step) * step;
-    scale.segments = std::max(1, int(std::lround((scale.high - scale.low) / step)));
-    return scale;
-}
-
-QString labelFormat(const Scale& scale)
-{
-    const double step = (scale.high - scale.low) / scale.segments;
-    if (step >= 1) {
-        return QStringLiteral("%.0f");
-    }
-    return step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
-}
-
-// The number at the start of the text, with "." or "," as decimal separator.
-double parseNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    QString pointed = text;
-    pointed.replace(u',', u'.');
-    const QRegularExpressionMatch match = number.match(pointed);
-    if (!match.hasMatch()) {
-        return 0;
-    }
-    bool ok = false;
-    const double v = match.captured(0).trimmed().toDouble(&ok);
-    // The cells hold single-precision numbers; anything beyond would overflow the axis arithmetic.
-    return ok && std::abs(v) <= std::numeric_limits<float>::max() ? v : 0;
-}
-
-QList<QPointF> stepPoints(const QList<double>& values)
-{
-    QList<QPointF> points;
-    points.reserve(2 * values.size());
-    for (int r = 0; r < values.size(); ++r) {
-        points.append(QPointF(r, values[r]));
-        points.append(QPointF(r + 1, values[r]));
-    }
-    return points;
-}
+// The number of value columns a row of traffic fills: the traffic and the limit.
+constexpr int kTrafficColumns = 2;
 
 } // namespace
 
@@ -243,20 +168,20 @@ void ChartControl::setUp3D()
     updateLegend();
 }
 
-void ChartControl::setChartType(int type)
+void ChartControl::setChartKind(ChartKind kind)
 {
-    m_type = type;
+    m_kind = kind;
     showDrawing();
 }
 
-int ChartControl::chartType() const
+ChartKind ChartControl::chartKind() const
 {
-    return m_type;
+    return m_kind;
 }
 
 void ChartControl::showDrawing()
 {
-    const bool want3D = m_type == ChartType3D;
+    const bool want3D = m_kind == ChartKind::ThreeD;
     // The 3-D module is loaded once the chart is shown, not for a setting read at the start.
     if (want3D && isHidden() && !m_graph && !m_3DUnavailable) {
         return;
@@ -274,7 +199,7 @@ void ChartControl::setChartVisible(bool visible)
         return;
     }
     showDrawing();
-    if (drawing() == Drawing::TwoD) {
+    if (drawing() == ChartKind::TwoD) {
         ensure2D();
     }
 }
@@ -299,7 +224,7 @@ void ChartControl::updateLegend()
         return;
     }
     QStringList entries;
-    for (int c = 0; c < m_columns.size(); ++c) {
+    for (int c = 0; c < m_grid.columnCount(); ++c) {
         entries.append(QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
                            .arg(columnColor(c).name(), columnLabel(c + 1).toHtmlEscaped()));
     }
@@ -307,60 +232,18 @@ void ChartControl::updateLegend()
     m_legend3D->setVisible(m_showLegend);
 }
 
-void ChartControl::setColumnCount(int count)
+void ChartControl::showRows(const QList<ChartRow>& rows)
 {
-    count = std::clamp(count, 0, MaxColumns);
-    const bool changed = count != m_columns.size();
-    m_columns.resize(count);
-    for (QList<double>& column : m_columns) {
-        column.resize(m_labels.size());
+    QList<ChartGrid::Row> gridRows;
+    gridRows.reserve(rows.size());
+    for (const ChartRow& row : rows) {
+        gridRows.append({row.label, {row.trafficMB, row.limitMB}});
     }
-    if (changed) {
+    const int columnsBefore = m_grid.columnCount();
+    m_grid.setRows(kTrafficColumns, gridRows);
+    if (m_grid.columnCount() != columnsBefore) {
         updateLegend();
     }
-    markDirty();
-}
-
-void ChartControl::setRowCount(int count)
-{
-    count = std::clamp(count, 0, MaxRows);
-    m_labels.resize(count);
-    for (QList<double>& column : m_columns) {
-        column.resize(count);
-    }
-    markDirty();
-}
-
-void ChartControl::setColumn(int column)
-{
-    m_column = column;
-}
-
-void ChartControl::setRow(int row)
-{
-    m_row = row;
-}
-
-bool ChartControl::cellValid() const
-{
-    return m_row >= 1 && m_row <= rowCount() && m_column >= 1 && m_column <= columnCount();
-}
-
-void ChartControl::setRowLabel(const QString& label)
-{
-    if (m_row < 1 || m_row > rowCount()) {
-        return;
-    }
-    m_labels[m_row - 1] = label;
-    markDirty();
-}
-
-void ChartControl::setData(const QString& value)
-{
-    if (!cellValid()) {
-        return;
-    }
-    m_columns[m_column - 1][m_row - 1] = parseNumber(value);
     markDirty();
 }
 
@@ -389,7 +272,7 @@ void ChartControl::scheduleRefresh()
 
 void ChartControl::refresh()
 {
-    if (drawing() == Drawing::ThreeD) {
+    if (drawing() == ChartKind::ThreeD) {
         if (m_dirty3D) {
             rebuild3D();
         }
@@ -414,7 +297,7 @@ void ChartControl::rebuild2D()
 {
     m_labelLayout = labelLayout();
     const bool filled = rowCount() <= kMaxFilledRows;
-    if (m_chart->series().size() != m_columns.size() || filled != m_filled2D) {
+    if (m_chart->series().size() != columnCount() || filled != m_filled2D) {
         createSeries2D(filled);
     }
     // Each change of an axis maps every point of every series anew, so the axes change while the
@@ -431,7 +314,7 @@ void ChartControl::createSeries2D(bool filled)
 {
     m_chart->removeAllSeries();
     m_filled2D = filled;
-    for (int c = 0; c < m_columns.size(); ++c) {
+    for (int c = 0; c < columnCount(); ++c) {
         auto* line = new QLineSeries;
         QAbstractSeries* series = line;
         if (c == 0 && filled) {
@@ -457,7 +340,7 @@ void ChartControl::fillSeries2D(bool withData)
 {
     const QList<QAbstractSeries*> series = m_chart->series();
     for (int c = 0; c < series.size(); ++c) {
-        const QList<QPointF> points = withData ? stepPoints(m_columns[c]) : QList<QPointF>();
+        const QList<QPointF> points = withData ? m_grid.stepPoints(c + 1) : QList<QPointF>();
         if (auto* area = qobject_cast<QAreaSeries*>(series[c])) {
             area->lowerSeries()->replace(withData ? QList<QPointF>{QPointF(0, 0), QPointF(rowCount(), 0)}
                                                   : QList<QPointF>());
@@ -468,17 +351,6 @@ void ChartControl::fillSeries2D(bool withData)
     }
 }
 
-QString ChartControl::uniqueLabel(int row, QSet<QString>& used) const
-{
-    QString text = m_labels[row].trimmed();
-    // The category axis drops a label it already has; invisible marks keep equal labels apart.
-    while (used.contains(text)) {
-        text.append(QChar(0x200B));
-    }
-    used.insert(text);
-    return text;
-}
-
 void ChartControl::rebuildCategories2D()
 {
     const QStringList old = m_axisX->categoriesLabels();
@@ -487,66 +359,48 @@ void ChartControl::rebuildCategories2D()
     }
     m_axisX->setStartValue(0);
     m_axisX->setRange(0, std::max(1, rowCount()));
-    QSet<QString> used;
-    for (int r = firstLabelledRow(m_labelLayout.step); r < rowCount(); r += m_labelLayout.step) {
-        m_axisX->append(uniqueLabel(r, used), r + 0.5);
+    const QList<int> rows = m_grid.labelledRows(m_labelLayout.step);
+    // The category axis keeps only one of equal labels.
+    const QStringList labels = m_grid.distinctLabels(rows);
+    for (int i = 0; i < rows.size(); ++i) {
+        // Under the middle of the row's step.
+        m_axisX->append(labels[i], rows[i] - 0.5);
     }
     m_axisX->setLabelsAngle(m_labelLayout.angle);
 }
 
 void ChartControl::rebuildValueAxis2D()
 {
-    const Scale scale = niceScale(m_columns);
+    const ChartScale scale = m_grid.valueScale();
     m_axisY->setRange(scale.low, scale.high);
     m_axisY->setTickCount(scale.segments + 1);
-    m_axisY->setLabelFormat(labelFormat(scale));
+    m_axisY->setLabelFormat(scale.labelFormat());
 }
 
-int ChartControl::firstLabelledRow(int step) const
+RowLabelLayout ChartControl::labelLayout() const
 {
-    // Counted back from the last row, so that the current month always keeps its label.
-    return rowCount() > 0 ? (rowCount() - 1) % step : 0;
-}
-
-ChartControl::LabelLayout ChartControl::labelLayout() const
-{
-    const int rows = std::max(1, rowCount());
-    // The axis shares its width among the labels and one slot more.
-    const double perRow = std::max(1, width() - kPlotMargin) / double(rows + 1);
     const QFontMetrics metrics(m_axisX->labelsFont());
-    const int slot = metrics.height() + kLabelPadding;
-    if (perRow >= 3 * slot) {
-        int widest = 0;
-        for (const QString& label : m_labels) {
-            widest = std::max(widest, metrics.horizontalAdvance(label.trimmed()));
-        }
-        if (widest + kLabelPadding <= perRow) {
-            return {};
-        }
-    }
-    // Upright labels need only a line's height per month; where even that is too much, only every
-    // step-th month is labelled.
-    return {-90, std::max(1, int(std::ceil(slot / perRow)))};
+    return m_grid.labelLayout(width() - kPlotMargin, metrics.height() + kLabelPadding,
+                              [&](const QString& label) { return metrics.horizontalAdvance(label) + kLabelPadding; });
 }
 
 void ChartControl::rebuild3D()
 {
     Chart3DData data;
-    data.columns = m_columns;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        data.seriesLabels.append(columnLabel(c + 1));
-        data.colors.append(columnColor(c));
+    for (int c = 1; c <= columnCount(); ++c) {
+        data.columns.append(m_grid.columnValues(c));
+        data.seriesLabels.append(columnLabel(c));
+        data.colors.append(columnColor(c - 1));
     }
-    const int step = std::max(1, (rowCount() + kMax3DLabels - 1) / kMax3DLabels);
-    const int first = firstLabelledRow(step);
-    for (int r = 0; r < rowCount(); ++r) {
-        data.monthLabels.append(r >= first && (r - first) % step == 0 ? m_labels[r].trimmed() : QString());
+    data.monthLabels = QStringList(rowCount(), QString());
+    for (int r : m_grid.labelledRows(m_grid.labelStepFor(kMax3DLabels))) {
+        data.monthLabels[r - 1] = m_grid.rowLabel(r).trimmed();
     }
-    const Scale scale = niceScale(m_columns);
+    const ChartScale scale = m_grid.valueScale();
     data.low = scale.low;
     data.high = scale.high;
     data.segments = scale.segments;
-    data.labelFormat = labelFormat(scale);
+    data.labelFormat = scale.labelFormat();
     m_graph->setData(data);
     m_dirty3D = false;
     ++m_redrawCount;
@@ -561,36 +415,27 @@ QColor ChartControl::columnColor(int column) const
 
 int ChartControl::rowCount() const
 {
-    return int(m_labels.size());
+    return m_grid.rowCount();
 }
 
 int ChartControl::columnCount() const
 {
-    return int(m_columns.size());
+    return m_grid.columnCount();
 }
 
 QString ChartControl::rowLabel(int row) const
 {
-    return row >= 1 && row <= rowCount() ? m_labels[row - 1] : QString();
+    return m_grid.rowLabel(row);
 }
 
 double ChartControl::value(int row, int column) const
 {
-    if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) {
-        return 0;
-    }
-    return m_columns[column - 1][row - 1];
+    return m_grid.value(row, column);
 }
 
 QString ChartControl::columnLabel(int column)
 {
-    if (column == 1) {
-        return QStringLiteral("Traffic");
-    }
-    if (column == 2) {
-        return QStringLiteral("Limit");
-    }
-    return QStringLiteral("Spalte %1").arg(column);
+    return ChartGrid::columnLabel(column);
 }
 
 bool ChartControl::legendVisible() const
@@ -603,9 +448,9 @@ QString ChartControl::title() const
     return kTitle;
 }
 
-ChartControl::Drawing ChartControl::drawing() const
+ChartKind ChartControl::drawing() const
 {
-    return m_page3D && m_stack->currentWidget() == m_page3D ? Drawing::ThreeD : Drawing::TwoD;
+    return m_page3D && m_stack->currentWidget() == m_page3D ? ChartKind::ThreeD : ChartKind::TwoD;
 }
 
 QString ChartControl::notice() const

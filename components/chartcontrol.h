@@ -1,11 +1,11 @@
 #pragma once
 
-#include "components/ichart.h"
+#include "components/chartgrid.h"
+#include "core/trafficchart.h"
 
 #include <QColor>
 #include <QList>
-#include <QSet>
-#include <QStringList>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -18,45 +18,28 @@ class QStackedLayout;
 class QValueAxis;
 class Chart3DView;
 
-/// The chart of the monthly traffic: a grid of rows x columns drawn as a 2-D step chart (type 7)
-/// with Qt Charts or as a 3-D step chart (type 6) from a module loaded on the first request. Changes
-/// to the grid are gathered and redrawn once the event loop runs. Hidden until setChartVisible(true);
-/// neither drawing is built before it is needed.
-class ChartControl : public QWidget, public IChart
+/// The chart of the monthly traffic beside the limit, drawn as a 2-D step chart with Qt Charts or
+/// as a 3-D step chart from a module loaded on the first request. Changes are gathered and redrawn
+/// once the event loop runs. Hidden until setChartVisible(true); neither drawing is built before
+/// it is needed.
+class ChartControl : public QWidget, public TrafficChart
 {
     Q_OBJECT
 
 public:
-    /// What is actually on screen; differs from the requested type where 3-D cannot be drawn.
-    enum class Drawing { TwoD, ThreeD };
-
-    static constexpr int ChartType3D = 6;
-    static constexpr int ChartType2D = 7;
-    /// The most rows the chart numbers; larger row counts are cut to it.
-    static constexpr int MaxRows = 32767;
-    static constexpr int MaxColumns = 255;
-
     explicit ChartControl(QWidget* parent = nullptr);
     ~ChartControl() override;
 
-    /// 6 draws in 3-D where OpenGL and the 3-D module can be had, otherwise in 2-D with a notice; any
-    /// other type 2-D. While the chart is hidden, the drawing waits until it is shown.
-    void setChartType(int type) override;
-    int chartType() const override;
+    /// ThreeD draws in 3-D where OpenGL and the 3-D module can be had, otherwise in 2-D with a
+    /// notice. While the chart is hidden, the drawing waits until it is shown.
+    void setChartKind(ChartKind kind) override;
+    /// The kind asked for; drawing() tells what is drawn.
+    ChartKind chartKind() const override;
     void setChartVisible(bool visible) override;
     bool isChartVisible() const override;
     void setShowLegend(bool show) override;
-    /// Columns beyond count disappear, new ones start at 0.
-    void setColumnCount(int count) override;
-    /// New rows start with an empty label and 0 in every column.
-    void setRowCount(int count) override;
-    void setColumn(int column) override;
-    void setRow(int row) override;
-    /// Ignored while the current row lies outside 1 to rowCount().
-    void setRowLabel(const QString& label) override;
-    /// Reads "." or "," as decimal separator; a text without a number gives 0. Ignored while the
-    /// current cell lies outside the grid.
-    void setData(const QString& value) override;
+    /// Column 1 holds the traffic, column 2 the limit.
+    void showRows(const QList<ChartRow>& rows) override;
 
     /// Redraws now if a change is still waiting for its redraw.
     void refresh();
@@ -72,7 +55,8 @@ public:
     bool legendVisible() const;
     QString title() const;
 
-    Drawing drawing() const;
+    /// What is actually on screen; differs from chartKind() where 3-D cannot be drawn.
+    ChartKind drawing() const;
     /// The notice shown in the chart area, empty when none is shown.
     QString notice() const;
     /// The 2-D chart with its series and axes as last drawn; built on first use.
@@ -89,13 +73,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct LabelLayout
-    {
-        int angle = 0;
-        int step = 1;
-        bool operator==(const LabelLayout&) const = default;
-    };
-
     void setUp2D();
     void ensure2D();
     bool ensure3D();
@@ -110,24 +87,18 @@ private:
     void rebuildValueAxis2D();
     void rebuild3D();
     void updateLegend();
-    LabelLayout labelLayout() const;
-    int firstLabelledRow(int step) const;
-    QString uniqueLabel(int row, QSet<QString>& used) const;
+    RowLabelLayout labelLayout() const;
     QColor columnColor(int column) const;
-    bool cellValid() const;
 
-    QList<QString> m_labels;
-    QList<QList<double>> m_columns;
-    int m_row = 0;
-    int m_column = 0;
-    int m_type = ChartType2D;
+    ChartGrid m_grid;
+    ChartKind m_kind = ChartKind::TwoD;
     bool m_showLegend = false;
 
     bool m_dirty2D = true;
     bool m_dirty3D = true;
     bool m_refreshQueued = false;
     int m_redrawCount = 0;
-    LabelLayout m_labelLayout;
+    RowLabelLayout m_labelLayout;
     bool m_filled2D = false;
 
     QStackedLayout* m_stack = nullptr;

@@ -1,7 +1,7 @@
 # The chart's grid and scale arithmetic without a window.
 pw_add_test(tst_chartgrid SOURCES tst_chartgrid.cpp LIBS pw_components)
-# The chart control: grid and 2-D drawing on the offscreen platform (where 3-D must fall back),
-# the real 3-D graph under Xvfb with Mesa's software OpenGL.
+# The chart control: 2-D drawing on the offscreen platform (where 3-D must fall back), the real
+# 3-D graph under Xvfb with Mesa's software OpenGL.
 pw_add_test(tst_chartcontrol SOURCES tst_chartcontrol.cpp LIBS pw_components_gui)
 # The 3-D graph is drawn by the module pw_chart3d, loaded at run time; the test reads the graph
 # through Qt Data Visualization itself.

@@ -13,38 +13,31 @@
 #include <QValueAxis>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 struct Month
 {
     QString label;
-    QString traffic;
+    double traffic = 0;
 };
 
-// Fills the chart the way the evaluation does: visible, legend, columns, rows, then per row the
-// label and traffic in column 1 and the limit in column 2.
-void fill(IChart& chart, const QList<Month>& months, const QString& limit)
+// Fills the chart the way the evaluation does: visible, legend, then every month with the limit.
+void fill(TrafficChart& chart, const QList<Month>& months, double limit)
 {
+    QList<ChartRow> rows;
+    for (const Month& month : months) {
+        rows.append({month.label, month.traffic, limit});
+    }
     chart.setChartVisible(true);
     chart.setShowLegend(true);
-    chart.setColumnCount(2);
-    chart.setRowCount(int(months.size()));
-    for (int r = 1; r <= months.size(); ++r) {
-        chart.setColumn(1);
-        chart.setRow(r);
-        chart.setRowLabel(months[r - 1].label);
-        chart.setData(months[r - 1].traffic);
-        chart.setColumn(2);
-        chart.setData(limit);
-    }
+    chart.showRows(rows);
 }
 
-const QList<Month> kHalfYear{{QStringLiteral("  juli 2026"), QStringLiteral("702")},
-                             {QStringLiteral("  august 2026"), QStringLiteral("655,4")},
-                             {QStringLiteral("  september 2026"), QStringLiteral("1120")},
-                             {QStringLiteral("  oktober 2026"), QStringLiteral("987,05")},
-                             {QStringLiteral("  november 2026"), QStringLiteral("1048,3")},
-                             {QStringLiteral("  dezember 2026"), QStringLiteral("412,87")}};
+const QList<Month> kHalfYear{{QStringLiteral("  juli 2026"), 702},        {QStringLiteral("  august 2026"), 655.4},
+                             {QStringLiteral("  september 2026"), 1120},  {QStringLiteral("  oktober 2026"), 987.05},
+                             {QStringLiteral("  november 2026"), 1048.3}, {QStringLiteral("  dezember 2026"), 412.87}};
 
 QXYSeries* stepLine(QAbstractSeries* series)
 {
@@ -100,6 +93,13 @@ QMap<int, QString> drawnLabels(const ChartControl& chart)
     return labels;
 }
 
+// The value axis as last drawn.
+QValueAxis* valueAxis(const ChartControl& chart)
+{
+    const QList<QAbstractAxis*> axes = chart.chart2D()->axes(Qt::Vertical);
+    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+}
+
 int pixelsNear(const QImage& image, const QColor& color)
 {
     int count = 0;
@@ -126,10 +126,9 @@ private slots:
     void startsHiddenWithTitleAndIn2D();
     void fillingIsDrawnAsSteps();
     void laterFillingReplacesAllRows();
-    void growingKeepsRowsAndAddsEmptyOnes();
-    void dataText_data();
-    void dataText();
-    void writesOutsideTheGridAreIgnored();
+    void valuesAreDrawnAsTheGridHoldsThem_data();
+    void valuesAreDrawnAsTheGridHoldsThem();
+    void emptyFillingDrawsEmptySeries();
     void equalAndEmptyLabelsAllShow();
     void maximumRowsAreDrawnInOneRedraw();
     void monthLabelsFitTheWidth_data();
@@ -146,8 +145,8 @@ void TestChartControl::startsHiddenWithTitleAndIn2D()
     QCoreApplication::processEvents();
     QVERIFY2(!chart.findChild<QChartView*>(), "the hidden chart built its drawing");
     QVERIFY(!chart.isChartVisible());
-    QCOMPARE(chart.chartType(), ChartControl::ChartType2D);
-    QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
+    QCOMPARE(chart.chartKind(), ChartKind::TwoD);
+    QCOMPARE(chart.drawing(), ChartKind::TwoD);
     QCOMPARE(chart.title(), QStringLiteral("Traffic-Auswertung"));
     QCOMPARE(chart.chart2D()->title(), QStringLiteral("Traffic-Auswertung"));
     QVERIFY(chart.notice().isEmpty());
@@ -170,7 +169,7 @@ void TestChartControl::fillingIsDrawnAsSteps()
 {
     ChartControl chart;
     chart.resize(800, 450);
-    fill(chart, kHalfYear, QStringLiteral("1500"));
+    fill(chart, kHalfYear, 1500);
 
     QVERIFY(chart.isChartVisible());
     QVERIFY(chart.legendVisible());
@@ -182,6 +181,7 @@ void TestChartControl::fillingIsDrawnAsSteps()
 
     // Redrawn without being asked.
     QTRY_COMPARE(drawnValues(chart, 1), gridValues(chart, 1));
+    QCOMPARE(drawnValues(chart, 1), (QList<double>{702, 655.4, 1120, 987.05, 1048.3, 412.87}));
     QCOMPARE(drawnValues(chart, 2), QList<double>(6, 1500.0));
     const QList<QAbstractSeries*> series = chart.chart2D()->series();
     QCOMPARE(series.size(), 2);
@@ -194,11 +194,11 @@ void TestChartControl::fillingIsDrawnAsSteps()
     for (int r = 1; r <= 6; ++r) {
         QCOMPARE(labels.value(r), chart.rowLabel(r).trimmed());
     }
-    auto* values = qobject_cast<QValueAxis*>(chart.chart2D()->axes(Qt::Vertical).first());
-    QCOMPARE(values->min(), 0.0);
-    QVERIFY(values->max() >= 1500.0);
+    QCOMPARE(valueAxis(chart)->min(), 0.0);
+    QVERIFY(valueAxis(chart)->max() >= 1500.0);
 
     chart.setShowLegend(false);
+    QVERIFY(!chart.legendVisible());
     QVERIFY(!chart.chart2D()->legend()->isVisible());
 }
 
@@ -206,113 +206,84 @@ void TestChartControl::laterFillingReplacesAllRows()
 {
     ChartControl chart;
     chart.resize(800, 450);
-    fill(chart, kHalfYear, QStringLiteral("1500"));
+    fill(chart, kHalfYear, 1500);
     chart.refresh();
-    const QList<Month> quarter{{QStringLiteral("oktober 2027"), QStringLiteral("10")},
-                               {QStringLiteral("november 2027"), QStringLiteral("20")},
-                               {QStringLiteral("dezember 2027"), QStringLiteral("30")}};
-    fill(chart, quarter, QStringLiteral("50"));
+    const QList<Month> quarter{{QStringLiteral("oktober 2027"), 10},
+                               {QStringLiteral("november 2027"), 20},
+                               {QStringLiteral("dezember 2027"), 30}};
+    fill(chart, quarter, 50);
 
     QCOMPARE(chart.rowCount(), 3);
     QCOMPARE(chart.rowLabel(4), QString());
+    QCOMPARE(chart.value(4, 1), 0.0);
     QTRY_COMPARE(drawnValues(chart, 1), (QList<double>{10, 20, 30}));
     QCOMPARE(drawnValues(chart, 2), (QList<double>{50, 50, 50}));
     QCOMPARE(drawnLabels(chart).values(), (QStringList{"oktober 2027", "november 2027", "dezember 2027"}));
     QCOMPARE(monthAxis(chart)->max(), 3.0);
-    auto* values = qobject_cast<QValueAxis*>(chart.chart2D()->axes(Qt::Vertical).first());
-    QVERIFY2(values->max() < 1500, "the value axis still spans the earlier filling");
+    QVERIFY2(valueAxis(chart)->max() < 1500, "the value axis still spans the earlier filling");
+
+    // And a longer one after the shorter: every month of it is drawn.
+    fill(chart, kHalfYear, 1500);
+    QTRY_COMPARE(drawnValues(chart, 1), gridValues(chart, 1));
+    QCOMPARE(drawnValues(chart, 2), QList<double>(6, 1500.0));
+    QCOMPARE(drawnLabels(chart).size(), 6);
+    QCOMPARE(monthAxis(chart)->max(), 6.0);
+    QVERIFY(valueAxis(chart)->max() >= 1500.0);
 }
 
-void TestChartControl::growingKeepsRowsAndAddsEmptyOnes()
+void TestChartControl::valuesAreDrawnAsTheGridHoldsThem_data()
+{
+    const double largestSingle = std::numeric_limits<float>::max();
+    QTest::addColumn<double>("traffic");
+    QTest::addColumn<double>("drawn");
+    QTest::newRow("fraction") << 412.87 << 412.87;
+    QTest::newRow("negative") << -3.5 << -3.5;
+    QTest::newRow("largest single") << largestSingle << largestSingle;
+    QTest::newRow("beyond single precision") << 1e300 << 0.0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 0.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+}
+
+void TestChartControl::valuesAreDrawnAsTheGridHoldsThem()
+{
+    QFETCH(double, traffic);
+    QFETCH(double, drawn);
+    ChartControl chart;
+    chart.showRows({{QStringLiteral("juli"), traffic, 2}});
+
+    QCOMPARE(chart.value(1, 1), drawn);
+    chart.refresh();
+    QCOMPARE(drawnValues(chart, 1), QList<double>{drawn});
+    QCOMPARE(drawnValues(chart, 2), QList<double>{2});
+    QVERIFY(valueAxis(chart)->min() <= std::min(drawn, 0.0));
+    QVERIFY(valueAxis(chart)->max() >= std::max(drawn, 2.0));
+}
+
+void TestChartControl::emptyFillingDrawsEmptySeries()
 {
     ChartControl chart;
-    fill(chart, kHalfYear.mid(0, 2), QStringLiteral("1500"));
-    chart.setRowCount(1);
-    chart.setRowCount(3);
-    chart.setColumnCount(3);
-
-    QCOMPARE(chart.rowLabel(1), kHalfYear[0].label);
-    QCOMPARE(chart.value(1, 1), 702.0);
-    for (int r = 2; r <= 3; ++r) {
-        QCOMPARE(chart.rowLabel(r), QString());
-        for (int c = 1; c <= 3; ++c) {
-            QCOMPARE(chart.value(r, c), 0.0);
-        }
-    }
+    chart.resize(800, 450);
+    fill(chart, kHalfYear.mid(0, 2), 1500);
     chart.refresh();
-    QCOMPARE(chart.chart2D()->series().size(), 3);
-    QCOMPARE(drawnValues(chart, 1), (QList<double>{702, 0, 0}));
-}
+    fill(chart, {}, 1500);
 
-void TestChartControl::dataText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("decimal point") << "412.87" << 412.87;
-    QTest::newRow("decimal comma") << "412,87" << 412.87;
-    QTest::newRow("whole number with blanks") << "  1500 " << 1500.0;
-    QTest::newRow("negative comma") << "-3,5" << -3.5;
-    QTest::newRow("exponent") << "1,5E+07" << 1.5e7;
-    QTest::newRow("unit after the number") << "12,5 MB" << 12.5;
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("no number") << "abc" << 0.0;
-    QTest::newRow("largest single") << "3,4E+38" << 3.4e38;
-    QTest::newRow("beyond single precision") << "1e300" << 0.0;
-    QTest::newRow("infinite") << "1e999" << 0.0;
-}
-
-void TestChartControl::dataText()
-{
-    QFETCH(QString, text);
-    QFETCH(double, expected);
-    ChartControl chart;
-    chart.setColumnCount(2);
-    chart.setRowCount(1);
-    chart.setColumn(1);
-    chart.setRow(1);
-    chart.setData(text);
-
-    QCOMPARE(chart.value(1, 1), expected);
-    chart.refresh();
-    QCOMPARE(drawnValues(chart, 1), QList<double>{expected});
-}
-
-void TestChartControl::writesOutsideTheGridAreIgnored()
-{
-    ChartControl chart;
-    fill(chart, kHalfYear.mid(0, 2), QStringLiteral("1500"));
-    const QList<QPair<int, int>> outside{{0, 1}, {3, 1}, {1, 0}, {1, 3}, {-1, -1}};
-    for (const auto& [row, column] : outside) {
-        chart.setRow(row);
-        chart.setColumn(column);
-        chart.setData(QStringLiteral("99"));
-        if (column == 1) {
-            chart.setRowLabel(QStringLiteral("falsch"));
-        }
-    }
-    chart.refresh();
-    QCOMPARE(drawnValues(chart, 1), (QList<double>{702, 655.4}));
-    QCOMPARE(drawnValues(chart, 2), (QList<double>{1500, 1500}));
-    QCOMPARE(chart.rowLabel(1), kHalfYear[0].label);
-    QCOMPARE(chart.rowLabel(2), kHalfYear[1].label);
-
-    chart.setRowCount(-5);
-    chart.setColumnCount(-1);
     QCOMPARE(chart.rowCount(), 0);
-    QCOMPARE(chart.columnCount(), 0);
+    QCOMPARE(chart.columnCount(), 2);
+    QCOMPARE(chart.rowLabel(1), QString());
+    QCOMPARE(chart.value(1, 1), 0.0);
     chart.refresh();
-    QVERIFY(chart.chart2D()->series().isEmpty());
+    QCOMPARE(chart.chart2D()->series().size(), 2);
+    QCOMPARE(drawnValues(chart, 1), QList<double>());
+    QCOMPARE(drawnValues(chart, 2), QList<double>());
+    QVERIFY(drawnLabels(chart).isEmpty());
+    QCOMPARE(monthAxis(chart)->max(), 1.0);
+    QVERIFY2(valueAxis(chart)->max() < 1500, "the value axis still spans the earlier filling");
 }
 
 void TestChartControl::equalAndEmptyLabelsAllShow()
 {
     ChartControl chart;
-    fill(chart,
-         {{QStringLiteral("januar"), QStringLiteral("1")},
-          {QStringLiteral(" januar "), QStringLiteral("2")},
-          {QString(), QStringLiteral("3")},
-          {QString(), QStringLiteral("4")}},
-         QStringLiteral("5"));
+    fill(chart, {{QStringLiteral("januar"), 1}, {QStringLiteral(" januar "), 2}, {QString(), 3}, {QString(), 4}}, 5);
     chart.resize(800, 400);
     chart.refresh();
 
@@ -330,29 +301,32 @@ void TestChartControl::maximumRowsAreDrawnInOneRedraw()
     chart.resize(900, 500);
     chart.refresh();
     const int before = chart.redrawCount();
+    // More months than the chart numbers: it shows the newest of them.
+    const int extra = 10;
     QList<Month> months;
-    for (int r = 1; r <= ChartControl::MaxRows; ++r) {
-        months.append({QStringLiteral("monat %1").arg(r), QString::number(r % 1000) + QStringLiteral(",5")});
+    for (int r = 1; r <= ChartGrid::MaxRows + extra; ++r) {
+        months.append({QStringLiteral("monat %1").arg(r), r % 1000 + 0.5});
     }
-    fill(chart, months, QStringLiteral("900"));
+    fill(chart, months, 900);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
     QCOMPARE(chart.redrawCount(), before + 1);
+    QCOMPARE(chart.rowCount(), ChartGrid::MaxRows);
+    QCOMPARE(chart.rowLabel(1), QStringLiteral("monat %1").arg(extra + 1));
+    QCOMPARE(chart.rowLabel(ChartGrid::MaxRows), months.last().label);
     const QList<double> traffic = drawnValues(chart, 1);
-    QCOMPARE(traffic.size(), ChartControl::MaxRows);
+    QCOMPARE(traffic.size(), ChartGrid::MaxRows);
     QCOMPARE(traffic, gridValues(chart, 1));
-    QCOMPARE(traffic.last(), 767.5);
+    QCOMPARE(traffic.first(), 11.5);
+    QCOMPARE(traffic.last(), 777.5);
     const QMap<int, QString> labels = drawnLabels(chart);
     QVERIFY(!labels.isEmpty());
     QVERIFY2(labels.size() < 200, qPrintable(QString::number(labels.size())));
-    QVERIFY2(labels.contains(ChartControl::MaxRows), "the current month has no label");
+    QVERIFY2(labels.contains(ChartGrid::MaxRows), "the current month has no label");
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
         QCOMPARE(it.value(), chart.rowLabel(it.key()));
     }
-
-    chart.setRowCount(ChartControl::MaxRows + 10);
-    QCOMPARE(chart.rowCount(), ChartControl::MaxRows);
 }
 
 void TestChartControl::monthLabelsFitTheWidth_data()
@@ -374,11 +348,11 @@ void TestChartControl::monthLabelsFitTheWidth()
     QFETCH(bool, everyMonth);
     QList<Month> months;
     for (int r = 1; r <= rows; ++r) {
-        months.append({QStringLiteral("dezember %1").arg(2000 + r), QStringLiteral("1")});
+        months.append({QStringLiteral("dezember %1").arg(2000 + r), 1});
     }
     ChartControl chart;
     chart.resize(width, 400);
-    fill(chart, months, QStringLiteral("2"));
+    fill(chart, months, 2);
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     chart.refresh();
     QCoreApplication::processEvents();
@@ -402,11 +376,11 @@ void TestChartControl::threeDWithoutOpenGLFallsBackWithNotice()
 {
     QVERIFY(!ChartControl::openGLAvailable());
     ChartControl chart;
-    fill(chart, kHalfYear, QStringLiteral("1500"));
-    chart.setChartType(ChartControl::ChartType3D);
+    fill(chart, kHalfYear, 1500);
+    chart.setChartKind(ChartKind::ThreeD);
 
-    QCOMPARE(chart.chartType(), ChartControl::ChartType3D);
-    QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
+    QCOMPARE(chart.chartKind(), ChartKind::ThreeD);
+    QCOMPARE(chart.drawing(), ChartKind::TwoD);
     QVERIFY(chart.graph3D() == nullptr);
     QCOMPARE(chart.notice(), QStringLiteral("3D-Darstellung ist auf diesem System nicht verfügbar; die Werte werden "
                                             "zweidimensional gezeigt."));
@@ -415,9 +389,10 @@ void TestChartControl::threeDWithoutOpenGLFallsBackWithNotice()
     QTRY_COMPARE(drawnValues(chart, 1), gridValues(chart, 1));
     QVERIFY(!chart.grab().isNull());
 
-    chart.setChartType(ChartControl::ChartType3D);
-    QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
-    chart.setChartType(ChartControl::ChartType2D);
+    chart.setChartKind(ChartKind::ThreeD);
+    QCOMPARE(chart.drawing(), ChartKind::TwoD);
+    chart.setChartKind(ChartKind::TwoD);
+    QCOMPARE(chart.chartKind(), ChartKind::TwoD);
     QVERIFY(chart.notice().isEmpty());
     QVERIFY(!noticeLabel->isVisible());
 }
@@ -426,7 +401,7 @@ void TestChartControl::grabShowsBothSeries()
 {
     ChartControl chart;
     chart.resize(700, 450);
-    fill(chart, kHalfYear, QStringLiteral("1500"));
+    fill(chart, kHalfYear, 1500);
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     chart.refresh();
 

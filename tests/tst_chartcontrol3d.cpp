@@ -13,21 +13,16 @@
 
 namespace {
 
-// Fills the chart the way the evaluation does, with the limit in column 2 of every row.
-void fill(IChart& chart, const QStringList& labels, const QStringList& traffic, const QString& limit)
+// Fills the chart the way the evaluation does, with the same limit beside every month.
+void fill(TrafficChart& chart, const QStringList& labels, const QList<double>& traffic, double limit)
 {
+    QList<ChartRow> rows;
+    for (int r = 0; r < labels.size(); ++r) {
+        rows.append({labels[r], traffic[r], limit});
+    }
     chart.setChartVisible(true);
     chart.setShowLegend(true);
-    chart.setColumnCount(2);
-    chart.setRowCount(int(labels.size()));
-    for (int r = 1; r <= labels.size(); ++r) {
-        chart.setColumn(1);
-        chart.setRow(r);
-        chart.setRowLabel(labels[r - 1]);
-        chart.setData(traffic[r - 1]);
-        chart.setColumn(2);
-        chart.setData(limit);
-    }
+    chart.showRows(rows);
 }
 
 QList<double> gridValues(const ChartControl& chart, int column)
@@ -111,18 +106,20 @@ class TestChartControl3D : public QObject
 private slots:
     void threeDIsLoadedOnlyWhenShown();
     void switchesBetween2DAnd3D();
+    void manyMonthsAreLabelledUpToTheNewest();
 };
 
 void TestChartControl3D::threeDIsLoadedOnlyWhenShown()
 {
     ChartControl chart;
-    chart.setChartType(ChartControl::ChartType3D);
+    chart.setChartKind(ChartKind::ThreeD);
     QCoreApplication::processEvents();
+    QCOMPARE(chart.chartKind(), ChartKind::ThreeD);
     QVERIFY(chart.graph3D() == nullptr);
     QVERIFY(!chart3DModuleLoaded());
 
     chart.setChartVisible(true);
-    QCOMPARE(chart.drawing(), ChartControl::Drawing::ThreeD);
+    QCOMPARE(chart.drawing(), ChartKind::ThreeD);
     QVERIFY(graph(chart));
     QVERIFY(chart3DModuleLoaded());
 }
@@ -133,13 +130,13 @@ void TestChartControl3D::switchesBetween2DAnd3D()
     ChartControl chart;
     chart.resize(800, 500);
     const QStringList months{" juli 2026", " august 2026", " september 2026", " oktober 2026"};
-    fill(chart, months, {"702", "655,4", "1120", "987.05"}, QStringLiteral("1000"));
+    fill(chart, months, {702, 655.4, 1120, 987.05}, 1000);
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    chart.setChartType(ChartControl::ChartType2D);
+    chart.setChartKind(ChartKind::TwoD);
     QTRY_COMPARE(shown2D(chart, 1), gridValues(chart, 1));
 
-    chart.setChartType(ChartControl::ChartType3D);
-    QCOMPARE(chart.drawing(), ChartControl::Drawing::ThreeD);
+    chart.setChartKind(ChartKind::ThreeD);
+    QCOMPARE(chart.drawing(), ChartKind::ThreeD);
     QVERIFY(chart.notice().isEmpty());
     QVERIFY(graph(chart) && graph(chart)->hasContext());
     QTRY_COMPARE(shown3D(chart, 1), asSingle(gridValues(chart, 1)));
@@ -159,17 +156,35 @@ void TestChartControl3D::switchesBetween2DAnd3D()
     QVERIFY2(distinctColours(image) > 20, "the 3-D picture is flat");
 
     // A new filling while the 3-D graph is shown, then back to 2-D: both drawings follow it.
-    fill(chart, {"januar 2027", "februar 2027"}, {"10", "20,5"}, QStringLiteral("30"));
+    fill(chart, {"januar 2027", "februar 2027"}, {10, 20.5}, 30);
     QTRY_COMPARE(shown3D(chart, 1), (QList<double>{10, 20.5}));
     QCOMPARE(proxy->columnLabels(), (QStringList{"januar 2027", "februar 2027"}));
     chart.setShowLegend(false);
     QVERIFY(!legend->isVisible());
 
-    chart.setChartType(ChartControl::ChartType2D);
-    QCOMPARE(chart.drawing(), ChartControl::Drawing::TwoD);
+    chart.setChartKind(ChartKind::TwoD);
+    QCOMPARE(chart.drawing(), ChartKind::TwoD);
     QTRY_COMPARE(shown2D(chart, 1), (QList<double>{10, 20.5}));
     QCOMPARE(shown2D(chart, 2), (QList<double>{30, 30}));
     QVERIFY(!chart.grab().isNull());
+}
+
+void TestChartControl3D::manyMonthsAreLabelledUpToTheNewest()
+{
+    ChartControl chart;
+    chart.resize(800, 500);
+    chart.setChartKind(ChartKind::ThreeD);
+    QStringList months;
+    QStringList expected;
+    for (int r = 1; r <= 30; ++r) {
+        months.append(QStringLiteral(" monat %1").arg(r));
+        // Too many for a label each: every second one, ending with the newest.
+        expected.append(r % 2 == 0 ? QStringLiteral("monat %1").arg(r) : QString());
+    }
+    fill(chart, months, QList<double>(30, 5), 10);
+    QCOMPARE(chart.drawing(), ChartKind::ThreeD);
+    QTRY_COMPARE(shown3D(chart, 1).size(), 30);
+    QCOMPARE(graph(chart)->seriesList().first()->dataProxy()->columnLabels(), expected);
 }
 
 QTEST_MAIN(TestChartControl3D)
