@@ -8,6 +8,9 @@
 
 namespace {
 
+// Beyond this many decimals the labels would tell apart less than a byte of traffic.
+constexpr int kMaxDecimals = 6;
+
 // The 3-D graph holds single-precision numbers, and the axis arithmetic overflows beyond them.
 double storable(double value)
 {
@@ -44,10 +47,16 @@ ChartScale ChartScale::around(double low, double high)
 QString ChartScale::labelFormat() const
 {
     const double step = (high - low) / segments;
-    if (step >= 1) {
-        return QStringLiteral("%.0f");
+    int decimals = 0;
+    // A step of 2.5 or 0.25 needs one decimal more than its power of ten.
+    while (decimals < kMaxDecimals) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * scaled) {
+            break;
+        }
+        ++decimals;
     }
-    return step >= 0.1 ? QStringLiteral("%.1f") : QStringLiteral("%.2f");
+    return QStringLiteral("%.%1f").arg(decimals);
 }
 
 void ChartGrid::setRows(int columnCount, const QList<Row>& rows)

@@ -17,7 +17,7 @@ struct ChartScale
     /// The scale for values from low to high: it starts at 0 or, for negative values, below low, and
     /// ends a little above high, in steps of 1, 2, 2.5 or 5 times a power of ten.
     static ChartScale around(double low, double high);
-    /// printf-style format of the axis labels.
+    /// printf-style format of the axis labels, with as many decimals as a step needs.
     QString labelFormat() const;
     bool operator==(const ChartScale&) const = default;
 };

@@ -213,6 +213,11 @@ void TestChartGrid::scaleHoldsTheValuesInRoundSteps_data()
     QTest::newRow("negative only") << -5.0 << -1.0 << -6.0 << 2.0 << 4 << "%.0f";
     QTest::newRow("below one") << 0.0 << 0.5 << 0.0 << 0.6 << 3 << "%.1f";
     QTest::newRow("largest single") << 0.0 << 3.4e38 << 0.0 << 4e38 << 4 << "%.0f";
+    // Steps of 2.5 and 0.25 need a decimal more than their power of ten.
+    QTest::newRow("limit 10") << 0.0 << 10.0 << 0.0 << 12.5 << 5 << "%.1f";
+    QTest::newRow("nothing") << 0.0 << 0.0 << 0.0 << 1.25 << 5 << "%.2f";
+    QTest::newRow("a few kilobytes") << 0.0 << 0.004 << 0.0 << 0.005 << 5 << "%.3f";
+    QTest::newRow("a byte") << 0.0 << 0.000001 << 0.0 << 0.00000125 << 5 << "%.6f";
 }
 
 void TestChartGrid::scaleHoldsTheValuesInRoundSteps()
