@@ -1,7 +1,5 @@
 #include "components/pagefetcher.h"
 
-#include "util/cp1252.h"
-
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -11,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -43,42 +42,43 @@ bool isSameServer(const QUrl& a, const QUrl& b)
 int failureCode(QNetworkReply::NetworkError error)
 {
     // The transfer time-out ends the reply as cancelled; our own aborts never get this far.
-    return error == QNetworkReply::OperationCanceledError ? PageFetcher::TimedOut : int(error);
+    return error == QNetworkReply::OperationCanceledError ? int(PageFetcher::Failure::TimedOut) : int(error);
 }
 
 QString failureText(int code)
 {
+    using Failure = PageFetcher::Failure;
     switch (code) {
-    case PageFetcher::ConnectionRefused:
+    case int(Failure::ConnectionRefused):
         return QStringLiteral("Verbindung abgelehnt");
-    case PageFetcher::ConnectionClosed:
+    case int(Failure::ConnectionClosed):
         return QStringLiteral("Verbindung unterbrochen");
-    case PageFetcher::HostNotFound:
+    case int(Failure::HostNotFound):
         return QStringLiteral("Server nicht gefunden");
-    case PageFetcher::TimedOut:
+    case int(Failure::TimedOut):
         return QStringLiteral("Zeitüberschreitung");
-    case PageFetcher::SecureConnectionFailed:
+    case int(Failure::SecureConnectionFailed):
         return QStringLiteral("Sichere Verbindung fehlgeschlagen");
-    case PageFetcher::NetworkUnavailable:
+    case int(Failure::NetworkUnavailable):
     case QNetworkReply::NetworkSessionFailedError:
         return QStringLiteral("Netzwerk nicht erreichbar");
-    case PageFetcher::TooManyRedirects:
+    case int(Failure::TooManyRedirects):
         return QStringLiteral("Zu viele Weiterleitungen");
-    case PageFetcher::RedirectRefused:
+    case int(Failure::RedirectRefused):
         return QStringLiteral("Weiterleitung abgelehnt");
-    case PageFetcher::ProxyRefused:
+    case int(Failure::ProxyRefused):
         return QStringLiteral("Proxy lehnt die Verbindung ab");
-    case PageFetcher::ProxyClosed:
+    case int(Failure::ProxyClosed):
         return QStringLiteral("Verbindung zum Proxy unterbrochen");
-    case PageFetcher::ProxyNotFound:
+    case int(Failure::ProxyNotFound):
         return QStringLiteral("Proxy nicht gefunden");
-    case PageFetcher::ProxyTimedOut:
+    case int(Failure::ProxyTimedOut):
         return QStringLiteral("Zeitüberschreitung beim Proxy");
-    case PageFetcher::UnsupportedScheme:
+    case int(Failure::UnsupportedScheme):
         return QStringLiteral("Protokoll nicht unterstützt");
-    case PageFetcher::ProtocolFailure:
+    case int(Failure::ProtocolFailure):
         return QStringLiteral("Fehlerhafte Antwort des Servers");
-    case PageFetcher::ResponseTooLarge:
+    case int(Failure::ResponseTooLarge):
         return QStringLiteral("Antwort zu groß");
     default:
         return QStringLiteral("Übertragungsfehler");
@@ -97,67 +97,40 @@ PageFetcher::~PageFetcher()
     dropTransfer();
 }
 
-void PageFetcher::Execute(const QUrl& url)
+void PageFetcher::start(const QUrl& url)
 {
     dropTransfer();
-    m_responseCode = 0;
-    m_responseInfo.clear();
-    m_body.clear();
-    m_readPos = 0;
-    m_bodyComplete = false;
     m_authAnsweredFor.clear();
     m_url = url;
-    m_executing = true;
+    m_state = State::Running;
     if (isWebScheme(url)) {
         startTransfer();
         return;
     }
-    // Qt would also read local files and data: URLs; this client fetches web pages only.
+    // Qt would also read local files and data: URLs; this client fetches web pages only. The
+    // failure comes from the event loop like every other, never from inside start.
     const quint64 transfer = m_transfer;
     QTimer::singleShot(0, this, [this, transfer] {
-        if (transfer == m_transfer)
-            fail(UnsupportedScheme, failureText(UnsupportedScheme));
+        if (transfer == m_transfer) {
+            fail(Failure::UnsupportedScheme);
+        }
     });
 }
 
-bool PageFetcher::StillExecuting() const
+bool PageFetcher::isRunning() const
 {
-    return m_executing;
+    return m_state == State::Running;
 }
 
-void PageFetcher::Cancel()
+PageFetcher::State PageFetcher::state() const
+{
+    return m_state;
+}
+
+void PageFetcher::cancel()
 {
     dropTransfer();
-    m_body.clear();
-    m_readPos = 0;
-    m_bodyComplete = false;
-}
-
-int PageFetcher::ResponseCode() const
-{
-    return m_responseCode;
-}
-
-QString PageFetcher::ResponseInfo() const
-{
-    return m_responseInfo;
-}
-
-QString PageFetcher::GetChunk(int size, DataType type, ChunkError* error)
-{
-    if (error)
-        *error = ChunkError();
-    if (!m_bodyComplete || size <= 0)
-        return QString();
-    const QByteArrayView piece =
-        QByteArrayView(m_body).sliced(m_readPos, qMin<qsizetype>(size, m_body.size() - m_readPos));
-    m_readPos += piece.size();
-    QString text = type == icString ? Cp1252::decode(piece) : QString::fromLatin1(piece);
-    if (m_readPos == m_body.size()) {
-        m_body = QByteArray();
-        m_readPos = 0;
-    }
-    return text;
+    m_state = State::Idle;
 }
 
 void PageFetcher::setProxy(const QNetworkProxy& proxy)
@@ -180,10 +153,11 @@ void PageFetcher::startTransfer()
     // A manager of its own per transfer: Qt caches answered credentials and authenticated
     // connections per manager, and a cached answer must never prove a later request's password.
     m_manager = new QNetworkAccessManager(this);
-    if (m_proxy.type() == QNetworkProxy::DefaultProxy)
+    if (m_proxy.type() == QNetworkProxy::DefaultProxy) {
         m_manager->setProxyFactory(new SystemProxyFactory);
-    else
+    } else {
         m_manager->setProxy(m_proxy);
+    }
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &PageFetcher::onAuthenticationRequired);
     m_redirects = 0;
     sendRequest(m_url);
@@ -211,8 +185,9 @@ void PageFetcher::sendRequest(const QUrl& url)
 void PageFetcher::onMetaDataChanged()
 {
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_maxBodyBytes)
-        fail(ResponseTooLarge, failureText(ResponseTooLarge));
+    if (length.isValid() && length.toLongLong() > m_maxBodyBytes) {
+        fail(Failure::ResponseTooLarge);
+    }
 }
 
 void PageFetcher::onReadyRead()
@@ -223,11 +198,11 @@ void PageFetcher::onReadyRead()
 void PageFetcher::followRedirect(const QUrl& target)
 {
     if (target.scheme() != m_url.scheme()) {
-        fail(RedirectRefused, failureText(RedirectRefused));
+        fail(Failure::RedirectRefused);
         return;
     }
     if (++m_redirects > MaxRedirects) {
-        fail(TooManyRedirects, failureText(TooManyRedirects));
+        fail(Failure::TooManyRedirects);
         return;
     }
     releaseReply();
@@ -239,12 +214,14 @@ void PageFetcher::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator*
 {
     // A second challenge for the same address means the credentials were refused: leaving the
     // authenticator empty ends the reply with the server's 401.
-    if (reply != m_reply || reply->url() == m_authAnsweredFor || !isSameServer(reply->url(), m_url))
+    if (reply != m_reply || reply->url() == m_authAnsweredFor || !isSameServer(reply->url(), m_url)) {
         return;
+    }
     const QString user = m_url.userName(QUrl::FullyDecoded);
     const QString password = m_url.password(QUrl::FullyDecoded);
-    if (user.isEmpty() && password.isEmpty())
+    if (user.isEmpty() && password.isEmpty()) {
         return;
+    }
     m_authAnsweredFor = reply->url();
     // QAuthenticator sends Basic credentials as Latin-1; characters that are the UTF-8 bytes put
     // UTF-8 on the wire, as today's browsers send it, and no character is lost.
@@ -273,36 +250,42 @@ QUrl PageFetcher::redirectTarget(int status) const
 {
     static constexpr std::array redirects = {301, 302, 303, 307, 308};
     const QByteArray location = m_reply->rawHeader("Location");
-    if (std::find(redirects.begin(), redirects.end(), status) == redirects.end() || location.isEmpty())
+    if (std::find(redirects.begin(), redirects.end(), status) == redirects.end() || location.isEmpty()) {
         return QUrl();
+    }
     return m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
 }
 
 bool PageFetcher::takeAvailableData()
 {
     if (m_body.size() + m_reply->bytesAvailable() > m_maxBodyBytes) {
-        fail(ResponseTooLarge, failureText(ResponseTooLarge));
+        fail(Failure::ResponseTooLarge);
         return false;
     }
     m_body += m_reply->readAll();
     return true;
 }
 
+void PageFetcher::fail(Failure failure)
+{
+    fail(int(failure), failureText(int(failure)));
+}
+
+// Here and in succeed the state is settled before the signal and nothing follows the emit: the
+// signal's handler may start the next transfer at once.
 void PageFetcher::fail(int code, const QString& info)
 {
     dropTransfer();
-    m_body = QByteArray();
-    m_readPos = 0;
-    m_responseCode = code;
-    m_responseInfo = info;
-    emit StateChanged(icError);
+    m_state = State::Failed;
+    emit failed(code, info);
 }
 
 void PageFetcher::succeed()
 {
+    const QByteArray body = std::exchange(m_body, QByteArray());
     dropTransfer();
-    m_bodyComplete = true;
-    emit StateChanged(icResponseCompleted);
+    m_state = State::Finished;
+    emit finished(body);
 }
 
 void PageFetcher::releaseReply()
@@ -315,10 +298,11 @@ void PageFetcher::releaseReply()
     }
 }
 
+// Ends whatever runs without a signal and lets go of the body received so far.
 void PageFetcher::dropTransfer()
 {
     ++m_transfer;
-    m_executing = false;
+    m_body = QByteArray();
     releaseReply();
     // Deferred: this may run inside a signal of the manager's own reply.
     if (m_manager) {

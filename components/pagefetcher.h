@@ -12,22 +12,24 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 /// The program's one HTTP client: an asynchronous GET driven from the user-interface thread.
-/// Progress arrives as StateChanged(11) for a failure or StateChanged(12) once the whole response
-/// body has arrived; the body is then read piece by piece with GetChunk.
+/// Every transfer ends in exactly one finished or failed signal, unless cancel() or the next
+/// start() drops it first; a dropped transfer sends nothing.
 class PageFetcher : public QObject
 {
     Q_OBJECT
 public:
-    enum State { icNone = 0, icError = 11, icResponseCompleted = 12 };
-    enum DataType { icString = 0, icByteArray = 1 };
+    /// Idle before the first transfer and after cancel(); Finished and Failed until the next start().
+    enum class State { Idle, Running, Finished, Failed };
+    Q_ENUM(State)
 
     /// The largest response body accepted; a larger one ends the transfer as a failure.
     static constexpr qint64 MaxBodyBytes = 256LL * 1024 * 1024;
 
-    /// ResponseCode of a failure that has no HTTP status. The numbers are those of
-    /// QNetworkReply::NetworkError where one fits (any other such value may also appear, described
-    /// as "Übertragungsfehler"); ResponseTooLarge is the client's own.
-    enum FailureCode {
+    /// The code of a failure that has no HTTP status, as failed() reports it. The numbers are
+    /// those of QNetworkReply::NetworkError where one fits (any other such value may also appear,
+    /// described as "Übertragungsfehler"); ResponseTooLarge is the client's own. The user sees
+    /// the number, so it never changes.
+    enum class Failure : int {
         ConnectionRefused = 1,      ///< "Verbindung abgelehnt"
         ConnectionClosed = 2,       ///< "Verbindung unterbrochen"
         HostNotFound = 3,           ///< "Server nicht gefunden"
@@ -45,35 +47,20 @@ public:
         ResponseTooLarge = 1000,    ///< "Antwort zu groß" (body above the limit)
     };
 
-    /// A failure of GetChunk: number 0 means no error.
-    struct ChunkError
-    {
-        int number = 0;
-        QString description;
-    };
-
     explicit PageFetcher(QObject* parent = nullptr);
     ~PageFetcher() override;
 
     /// Starts a GET of url and returns at once. The credentials in the URL's user info answer an
     /// HTTP Basic challenge of that URL's server, encoded as UTF-8; they are never sent before the
-    /// challenge, never to another server and never reused by a later Execute. A transfer still
-    /// running is dropped without a state event.
-    void Execute(const QUrl& url);
-    /// True from Execute until the transfer has ended or been cancelled.
-    bool StillExecuting() const;
-    /// Stops the running transfer; StillExecuting turns false.
-    void Cancel();
-    /// After state 11: the failure's number: the HTTP status for an error status, else a
-    /// FailureCode.
-    int ResponseCode() const;
-    /// After state 11: the failure's description: the server's reason phrase for an error status,
-    /// else a short German text. Never contains the credentials.
-    QString ResponseInfo() const;
-    /// After state 12: the next piece of the body, at most size characters, one character per
-    /// byte (Windows-1252 for icString, Latin-1 for icByteArray); empty once the body is exhausted,
-    /// after a failure or a Cancel. Never fails: error is cleared.
-    QString GetChunk(int size, DataType type = icString, ChunkError* error = nullptr);
+    /// challenge, never to another server and never reused by a later start. A transfer still
+    /// running is dropped without a signal. A URL other than http or https fails (after start has
+    /// returned) with Failure::UnsupportedScheme.
+    void start(const QUrl& url);
+    /// True from start until the transfer has ended or been dropped.
+    bool isRunning() const;
+    State state() const;
+    /// Stops the running transfer at once; no signal follows, and the state is Idle.
+    void cancel();
 
     /// The proxy for the following transfers; QNetworkProxy::DefaultProxy follows the system.
     void setProxy(const QNetworkProxy& proxy);
@@ -83,7 +70,12 @@ public:
     void setMaxBodyBytes(qint64 bytes);
 
 signals:
-    void StateChanged(int state);
+    /// The transfer has ended with a 2xx response; body is all of it as received, possibly empty.
+    void finished(const QByteArray& body);
+    /// The transfer has failed. code is the HTTP status for an error status, with the server's
+    /// reason phrase (or "HTTP-Fehler") as info; else a Failure with a short German text. info
+    /// never contains the credentials.
+    void failed(int code, const QString& info);
 
 private:
     void startTransfer();
@@ -95,6 +87,7 @@ private:
     void onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
     void onFinished();
     bool takeAvailableData();
+    void fail(Failure failure);
     void fail(int code, const QString& info);
     void succeed();
     void releaseReply();
@@ -107,14 +100,9 @@ private:
     QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
-    bool m_executing = false;
+    State m_state = State::Idle;
     QUrl m_authAnsweredFor;
     int m_redirects = 0;
     quint64 m_transfer = 0;
-
-    int m_responseCode = 0;
-    QString m_responseInfo;
     QByteArray m_body;
-    qsizetype m_readPos = 0;
-    bool m_bodyComplete = false;
 };

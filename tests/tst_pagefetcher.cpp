@@ -2,20 +2,103 @@
 #include "httptestserver.h"
 #include "nginxserver.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QMetaEnum>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(HttpTestServer::Route)
 
 namespace {
 
+using Failure = PageFetcher::Failure;
+using State = PageFetcher::State;
+
 const QString User = QStringLiteral("anna.mustermann");
 const QString Password = QStringLiteral("Xq7!Geheim-Passwort");
 const QByteArray PagePath = "/logs/traffic.html";
-constexpr int Completed = PageFetcher::icResponseCompleted;
-constexpr int Failed = PageFetcher::icError;
+const QStringList Finished{QStringLiteral("finished")};
+
+// A failure as the user reads it.
+QStringList failedWith(int code, const QString& info)
+{
+    return {QStringLiteral("failed %1: %2").arg(code).arg(info)};
+}
+
+QStringList failedWith(Failure failure, const QString& info)
+{
+    return failedWith(int(failure), info);
+}
+
+// Listens to a fetcher's two result signals.
+class ResultSpy
+{
+public:
+    explicit ResultSpy(PageFetcher& fetcher)
+        : m_fetcher(fetcher)
+        , m_finished(&fetcher, &PageFetcher::finished)
+        , m_failed(&fetcher, &PageFetcher::failed)
+    {}
+
+    int count() const { return m_finished.count() + m_failed.count(); }
+
+    // Waits for the first result, then lets the event loop run once more so that a second
+    // (wrong) one shows up as well.
+    bool wait()
+    {
+        if (count() == 0) {
+            QEventLoop loop;
+            QObject::connect(&m_fetcher, &PageFetcher::finished, &loop, &QEventLoop::quit);
+            QObject::connect(&m_fetcher, &PageFetcher::failed, &loop, &QEventLoop::quit);
+            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QCoreApplication::processEvents();
+        return count() > 0;
+    }
+
+    // One entry per signal: "finished", or the failure as failedWith() puts it.
+    QStringList results() const
+    {
+        QStringList results;
+        for (qsizetype i = 0; i < m_finished.count(); ++i) {
+            results += Finished;
+        }
+        for (const QList<QVariant>& arguments : m_failed) {
+            results += failedWith(arguments.at(0).toInt(), arguments.at(1).toString());
+        }
+        return results;
+    }
+
+    // The body of the first finished signal.
+    QByteArray body() const { return m_finished.isEmpty() ? QByteArray() : m_finished.first().first().toByteArray(); }
+
+private:
+    PageFetcher& m_fetcher;
+    QSignalSpy m_finished;
+    QSignalSpy m_failed;
+};
+
+struct Report
+{
+    QStringList results;
+    QByteArray body;
+};
+
+// Runs one transfer to its end and returns what it reported.
+Report runTransfer(PageFetcher& fetcher, const QUrl& url)
+{
+    ResultSpy spy(fetcher);
+    fetcher.start(url);
+    if (!fetcher.isRunning() || fetcher.state() != State::Running) {
+        return {{QStringLiteral("not running after start")}, {}};
+    }
+    spy.wait();
+    return {spy.results(), spy.body()};
+}
 
 // A name longer than DNS allows (253 characters) cannot be put into a query: the resolver refuses
 // it locally, so a test with it never asks the network.
@@ -30,36 +113,6 @@ QUrl withCredentials(QUrl url, const QString& user = User, const QString& passwo
     url.setUserName(user, QUrl::DecodedMode);
     url.setPassword(password, QUrl::DecodedMode);
     return url;
-}
-
-// Runs one transfer to its end and returns the states it reported.
-QList<int> runTransfer(PageFetcher& ctrl, const QUrl& url)
-{
-    QSignalSpy spy(&ctrl, &PageFetcher::StateChanged);
-    ctrl.Execute(url);
-    if (!ctrl.StillExecuting())
-        return {-1};
-    spy.wait(30000);
-    QCoreApplication::processEvents();
-    QList<int> states;
-    for (const QList<QVariant>& arguments : std::as_const(spy))
-        states.append(arguments.at(0).toInt());
-    return states;
-}
-
-// Reads the body as the fetch cycle does: pieces of 1024 characters until a read adds nothing.
-QStringList readChunks(PageFetcher& ctrl)
-{
-    QStringList chunks;
-    for (;;) {
-        PageFetcher::ChunkError error{7, QStringLiteral("stale")};
-        const QString chunk = ctrl.GetChunk(1024, PageFetcher::icString, &error);
-        if (error.number != 0 || !error.description.isEmpty())
-            return {QStringLiteral("GetChunk reported an error")};
-        if (chunk.isEmpty())
-            return chunks;
-        chunks.append(chunk);
-    }
 }
 
 QByteArray testPage()
@@ -96,8 +149,10 @@ private slots:
     void redirects_data();
     void redirects();
     void redirectToOtherServerGetsNoCredentials();
-    void cancelDuringTransfer();
-    void stateHandlerMayStartNextTransfer();
+    void droppedTransferStaysSilent_data();
+    void droppedTransferStaysSilent();
+    void handlerMayStartNextTransfer_data();
+    void handlerMayStartNextTransfer();
     void proxy_data();
     void proxy();
     void nginxEndToEnd();
@@ -106,51 +161,46 @@ private slots:
 void TestPageFetcher::body_data()
 {
     QTest::addColumn<HttpTestServer::Route>("route");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QByteArray>("expected");
 
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b) {
+        everyByte.append(char(b));
+    }
     QByteArray large;
-    for (int i = 0; i < 300000; ++i)
+    for (int i = 0; i < 300000; ++i) {
         large.append(static_cast<char>(i % 2 ? 0x20 + i % 95 : 0xA0 + i % 96));
-    const QByteArray exact(1024, 'x');
-    const QByteArray oneMore = QByteArray(1024, 'y') + 'z';
+    }
     HttpTestServer::Route noLength = HttpTestServer::page("<html>ohne Länge</html>");
     noLength.contentLength = false;
     HttpTestServer::Route generated;
     generated.generatedLength = 3 * 1024 * 1024;
 
-    QTest::newRow("empty") << HttpTestServer::page({}) << QString();
-    QTest::newRow("short") << HttpTestServer::page("<html>Traffic</html>") << QStringLiteral("<html>Traffic</html>");
-    QTest::newRow("exactly 1024") << HttpTestServer::page(exact) << QString::fromLatin1(exact);
-    QTest::newRow("1025") << HttpTestServer::page(oneMore) << QString::fromLatin1(oneMore);
-    QTest::newRow("windows-1252") << HttpTestServer::page("\x80\x81\x8a\x9f\xa0\xe4\xfc\xff")
-                                  << QStringLiteral("\u20ac\u0081\u0160\u0178\u00a0\u00e4\u00fc\u00ff");
-    QTest::newRow("large") << HttpTestServer::page(large) << QString::fromLatin1(large);
-    QTest::newRow("without Content-Length") << noLength << QString::fromLatin1(noLength.body);
-    QTest::newRow("slow pieces") << piecewise(HttpTestServer::page(large.left(5000)), 700, 5)
-                                 << QString::fromLatin1(large.left(5000));
-    QTest::newRow("generated 3 MiB") << generated
-                                     << QString::fromLatin1(
-                                            HttpTestServer::generatedBody(0, generated.generatedLength));
+    QTest::newRow("empty") << HttpTestServer::page({}) << QByteArray();
+    QTest::newRow("short") << HttpTestServer::page("<html>Traffic</html>") << QByteArray("<html>Traffic</html>");
+    // The body is handed on as received: no byte is decoded, dropped or taken for an end.
+    QTest::newRow("every byte value") << HttpTestServer::page(everyByte) << everyByte;
+    QTest::newRow("large") << HttpTestServer::page(large) << large;
+    QTest::newRow("without Content-Length") << noLength << noLength.body;
+    QTest::newRow("slow pieces") << piecewise(HttpTestServer::page(large.left(5000)), 700, 5) << large.left(5000);
+    QTest::newRow("generated 3 MiB") << generated << HttpTestServer::generatedBody(0, generated.generatedLength);
 }
 
 void TestPageFetcher::body()
 {
     QFETCH(HttpTestServer::Route, route);
-    QFETCH(QString, expected);
+    QFETCH(QByteArray, expected);
     HttpTestServer server;
     QVERIFY(server.isListening());
     server.setRoute(PagePath, route);
-    PageFetcher ctrl;
+    PageFetcher fetcher;
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(server.url(QString::fromLatin1(PagePath)))), QList<int>{Completed});
-    QVERIFY(!ctrl.StillExecuting());
-    const QStringList chunks = readChunks(ctrl);
-    for (qsizetype i = 0; i + 1 < chunks.size(); ++i)
-        QCOMPARE(chunks[i].size(), 1024);
-    if (!chunks.isEmpty())
-        QVERIFY(chunks.last().size() >= 1 && chunks.last().size() <= 1024);
-    QCOMPARE(chunks.join(QString()), expected);
-    QVERIFY(ctrl.GetChunk(1024).isEmpty());
+    const Report report = runTransfer(fetcher, withCredentials(server.url(QString::fromLatin1(PagePath))));
+    QCOMPARE(report.results, Finished);
+    QCOMPARE(report.body.size(), expected.size());
+    QCOMPARE(report.body, expected);
+    QVERIFY(!fetcher.isRunning());
+    QCOMPARE(fetcher.state(), State::Finished);
 }
 
 void TestPageFetcher::credentialsReachServerAsTyped_data()
@@ -173,18 +223,20 @@ void TestPageFetcher::credentialsReachServerAsTyped()
     QFETCH(QString, password);
     HttpTestServer server;
     server.setRoute(PagePath, HttpTestServer::page("Seite", user.toUtf8(), password.toUtf8()));
-    PageFetcher ctrl;
+    PageFetcher fetcher;
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(server.url(QString::fromLatin1(PagePath)), user, password)),
-             QList<int>{Completed});
-    QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("Seite"));
+    const Report report =
+        runTransfer(fetcher, withCredentials(server.url(QString::fromLatin1(PagePath)), user, password));
+    QCOMPARE(report.results, Finished);
+    QCOMPARE(report.body, QByteArray("Seite"));
     const QList<HttpTestServer::Request> requests = server.requests();
     QCOMPARE(requests.size(), 2);
     QVERIFY2(!requests[0].hasCredentials, "credentials are sent only in answer to the challenge");
     QCOMPARE(requests[1].user, user.toUtf8());
     QCOMPARE(requests[1].password, password.toUtf8());
-    for (const HttpTestServer::Request& request : requests)
+    for (const HttpTestServer::Request& request : requests) {
         QCOMPARE(request.target, PagePath);
+    }
 }
 
 void TestPageFetcher::refusedCredentials_data()
@@ -206,12 +258,9 @@ void TestPageFetcher::refusedCredentials()
     HttpTestServer server;
     server.setRoute(PagePath, HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8()));
     url.setPort(server.port());
-    PageFetcher ctrl;
+    PageFetcher fetcher;
 
-    QCOMPARE(runTransfer(ctrl, url), QList<int>{Failed});
-    QCOMPARE(ctrl.ResponseCode(), 401);
-    QCOMPARE(ctrl.ResponseInfo(), QStringLiteral("Unauthorized"));
-    QVERIFY(ctrl.GetChunk(1024).isEmpty());
+    QCOMPARE(runTransfer(fetcher, url).results, failedWith(401, QStringLiteral("Unauthorized")));
     QCOMPARE(server.requests().size(), expectedRequests);
 }
 
@@ -220,17 +269,17 @@ void TestPageFetcher::everyTransferProvesItsCredentials()
     HttpTestServer server;
     server.setRoute(PagePath, HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8()));
     const QUrl page = server.url(QString::fromLatin1(PagePath));
-    PageFetcher ctrl;
+    const QStringList refused = failedWith(401, QStringLiteral("Unauthorized"));
+    PageFetcher fetcher;
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(page)), QList<int>{Completed});
-    QCOMPARE(runTransfer(ctrl, withCredentials(page, User, QStringLiteral("falsch"))), QList<int>{Failed});
-    QCOMPARE(ctrl.ResponseCode(), 401);
+    QCOMPARE(runTransfer(fetcher, withCredentials(page)).results, Finished);
+    QCOMPARE(runTransfer(fetcher, withCredentials(page, User, QStringLiteral("falsch"))).results, refused);
     QCOMPARE(server.requests().last().password, QByteArray("falsch"));
-    QCOMPARE(runTransfer(ctrl, page), QList<int>{Failed});
-    QCOMPARE(ctrl.ResponseCode(), 401);
+    QCOMPARE(runTransfer(fetcher, page).results, refused);
     QVERIFY(!server.requests().last().hasCredentials);
-    QCOMPARE(runTransfer(ctrl, withCredentials(page)), QList<int>{Completed});
-    QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("Seite"));
+    const Report again = runTransfer(fetcher, withCredentials(page));
+    QCOMPARE(again.results, Finished);
+    QCOMPARE(again.body, QByteArray("Seite"));
 }
 
 enum class Target { Server, ClosedPort, UnknownHost, Ftp, Https };
@@ -241,8 +290,7 @@ void TestPageFetcher::failures_data()
     QTest::addColumn<Target>("target");
     QTest::addColumn<HttpTestServer::Route>("route");
     QTest::addColumn<int>("timeout");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("info");
+    QTest::addColumn<QStringList>("expected");
 
     const auto protectedPage = HttpTestServer::page("Seite", User.toUtf8(), "anders");
     HttpTestServer::Route cut = HttpTestServer::page(QByteArray(1000, 'c'));
@@ -259,33 +307,33 @@ void TestPageFetcher::failures_data()
     const auto page = HttpTestServer::page("Seite");
     const int noTimeout = 0;
 
-    QTest::newRow("401") << Target::Server << protectedPage << noTimeout << 401 << "Unauthorized";
-    QTest::newRow("404") << Target::Server << HttpTestServer::status(404, "Not Found") << noTimeout << 404
-                         << "Not Found";
+    QTest::newRow("401") << Target::Server << protectedPage << noTimeout << failedWith(401, "Unauthorized");
+    QTest::newRow("404") << Target::Server << HttpTestServer::status(404, "Not Found") << noTimeout
+                         << failedWith(404, "Not Found");
     QTest::newRow("500") << Target::Server << HttpTestServer::status(500, "Internal Server Error", "Fehler")
-                         << noTimeout << 500 << "Internal Server Error";
-    QTest::newRow("503 without reason") << Target::Server << HttpTestServer::status(503, "") << noTimeout << 503
-                                        << "HTTP-Fehler";
-    QTest::newRow("cut body") << Target::Server << cut << noTimeout << int(PageFetcher::ConnectionClosed)
-                              << "Verbindung unterbrochen";
-    QTest::newRow("refused") << Target::ClosedPort << page << noTimeout << int(PageFetcher::ConnectionRefused)
-                             << "Verbindung abgelehnt";
-    QTest::newRow("unknown host") << Target::UnknownHost << page << noTimeout << int(PageFetcher::HostNotFound)
-                                  << "Server nicht gefunden";
-    QTest::newRow("stall") << Target::Server << stall << 300 << int(PageFetcher::TimedOut) << "Zeitüberschreitung";
-    QTest::newRow("stall midway") << Target::Server << stallMidway << 300 << int(PageFetcher::TimedOut)
-                                  << "Zeitüberschreitung";
-    QTest::newRow("redirect loop") << Target::Server << loop << noTimeout << int(PageFetcher::TooManyRedirects)
-                                   << "Zu viele Weiterleitungen";
-    QTest::newRow("redirect to https") << Target::Server << toHttps << noTimeout << int(PageFetcher::RedirectRefused)
-                                       << "Weiterleitung abgelehnt";
-    QTest::newRow("redirect to ftp") << Target::Server << toFtp << noTimeout << int(PageFetcher::RedirectRefused)
-                                     << "Weiterleitung abgelehnt";
-    QTest::newRow("ftp") << Target::Ftp << page << noTimeout << int(PageFetcher::UnsupportedScheme)
-                         << "Protokoll nicht unterstützt";
+                         << noTimeout << failedWith(500, "Internal Server Error");
+    QTest::newRow("503 without reason") << Target::Server << HttpTestServer::status(503, "") << noTimeout
+                                        << failedWith(503, "HTTP-Fehler");
+    QTest::newRow("cut body") << Target::Server << cut << noTimeout
+                              << failedWith(Failure::ConnectionClosed, "Verbindung unterbrochen");
+    QTest::newRow("refused") << Target::ClosedPort << page << noTimeout
+                             << failedWith(Failure::ConnectionRefused, "Verbindung abgelehnt");
+    QTest::newRow("unknown host") << Target::UnknownHost << page << noTimeout
+                                  << failedWith(Failure::HostNotFound, "Server nicht gefunden");
+    QTest::newRow("stall") << Target::Server << stall << 300 << failedWith(Failure::TimedOut, "Zeitüberschreitung");
+    QTest::newRow("stall midway") << Target::Server << stallMidway << 300
+                                  << failedWith(Failure::TimedOut, "Zeitüberschreitung");
+    QTest::newRow("redirect loop") << Target::Server << loop << noTimeout
+                                   << failedWith(Failure::TooManyRedirects, "Zu viele Weiterleitungen");
+    QTest::newRow("redirect to https") << Target::Server << toHttps << noTimeout
+                                       << failedWith(Failure::RedirectRefused, "Weiterleitung abgelehnt");
+    QTest::newRow("redirect to ftp") << Target::Server << toFtp << noTimeout
+                                     << failedWith(Failure::RedirectRefused, "Weiterleitung abgelehnt");
+    QTest::newRow("ftp") << Target::Ftp << page << noTimeout
+                         << failedWith(Failure::UnsupportedScheme, "Protokoll nicht unterstützt");
     QTest::newRow("https to a plain server")
-        << Target::Https << page << noTimeout << int(PageFetcher::SecureConnectionFailed)
-        << "Sichere Verbindung fehlgeschlagen";
+        << Target::Https << page << noTimeout
+        << failedWith(Failure::SecureConnectionFailed, "Sichere Verbindung fehlgeschlagen");
 }
 
 void TestPageFetcher::failures()
@@ -293,30 +341,30 @@ void TestPageFetcher::failures()
     QFETCH(Target, target);
     QFETCH(HttpTestServer::Route, route);
     QFETCH(int, timeout);
-    QFETCH(int, code);
-    QFETCH(QString, info);
+    QFETCH(QStringList, expected);
     HttpTestServer server;
     server.setRoute(PagePath, route);
     QUrl url = server.url(QString::fromLatin1(PagePath));
-    if (target == Target::ClosedPort)
+    if (target == Target::ClosedPort) {
         url.setPort(HttpTestServer::closedPort());
-    else if (target == Target::UnknownHost)
+    } else if (target == Target::UnknownHost) {
         url.setHost(unresolvableHost());
-    else if (target == Target::Ftp)
+    } else if (target == Target::Ftp) {
         url.setScheme(QStringLiteral("ftp"));
-    else if (target == Target::Https)
+    } else if (target == Target::Https) {
         url.setScheme(QStringLiteral("https"));
-    PageFetcher ctrl;
-    if (timeout > 0)
-        ctrl.setTimeout(timeout);
+    }
+    PageFetcher fetcher;
+    if (timeout > 0) {
+        fetcher.setTimeout(timeout);
+    }
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(url)), QList<int>{Failed});
-    QVERIFY(!ctrl.StillExecuting());
-    QCOMPARE(ctrl.ResponseCode(), code);
-    QCOMPARE(ctrl.ResponseInfo(), info);
-    QVERIFY(!ctrl.ResponseInfo().contains(Password));
-    QVERIFY(!ctrl.ResponseInfo().contains(User));
-    QVERIFY(ctrl.GetChunk(1024).isEmpty());
+    const Report report = runTransfer(fetcher, withCredentials(url));
+    QCOMPARE(report.results, expected);
+    QVERIFY(!fetcher.isRunning());
+    QCOMPARE(fetcher.state(), State::Failed);
+    QVERIFY(!report.results.join(u'\n').contains(Password));
+    QVERIFY(!report.results.join(u'\n').contains(User));
 }
 
 void TestPageFetcher::bodyLimit_data()
@@ -345,19 +393,17 @@ void TestPageFetcher::bodyLimit()
     route.generatedLength = length;
     route.contentLength = announced;
     server.setRoute(PagePath, route);
-    PageFetcher ctrl;
-    ctrl.setMaxBodyBytes(limit);
+    PageFetcher fetcher;
+    fetcher.setMaxBodyBytes(limit);
 
-    const QList<int> states = runTransfer(ctrl, server.url(QString::fromLatin1(PagePath)));
+    const Report report = runTransfer(fetcher, server.url(QString::fromLatin1(PagePath)));
     if (accepted) {
-        QCOMPARE(states, QList<int>{Completed});
-        QCOMPARE(readChunks(ctrl).join(QString()).size(), length);
+        QCOMPARE(report.results, Finished);
+        QCOMPARE(report.body.size(), length);
+        QCOMPARE(report.body, HttpTestServer::generatedBody(0, length));
         return;
     }
-    QCOMPARE(states, QList<int>{Failed});
-    QCOMPARE(ctrl.ResponseCode(), int(PageFetcher::ResponseTooLarge));
-    QCOMPARE(ctrl.ResponseInfo(), QStringLiteral("Antwort zu groß"));
-    QVERIFY(ctrl.GetChunk(1024).isEmpty());
+    QCOMPARE(report.results, failedWith(Failure::ResponseTooLarge, QStringLiteral("Antwort zu groß")));
     // The transfer ends at once: the server's writes fail long before the whole body is out.
     QTRY_COMPARE(server.closedConnections(), 1);
     QVERIFY2(server.bodyBytesSent() < 16 * limit, QByteArray::number(server.bodyBytesSent()));
@@ -367,21 +413,19 @@ void TestPageFetcher::redirects_data()
 {
     QTest::addColumn<int>("hops");
     QTest::addColumn<bool>("absolute");
-    QTest::addColumn<int>("state");
-    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("relative") << 1 << false << Completed << 0;
-    QTest::newRow("absolute, same server") << 1 << true << Completed << 0;
-    QTest::newRow("five in a row") << 5 << false << Completed << 0;
-    QTest::newRow("six in a row") << 6 << true << Failed << int(PageFetcher::TooManyRedirects);
+    QTest::newRow("relative") << 1 << false << Finished;
+    QTest::newRow("absolute, same server") << 1 << true << Finished;
+    QTest::newRow("five in a row") << 5 << false << Finished;
+    QTest::newRow("six in a row") << 6 << true << failedWith(Failure::TooManyRedirects, "Zu viele Weiterleitungen");
 }
 
 void TestPageFetcher::redirects()
 {
     QFETCH(int, hops);
     QFETCH(bool, absolute);
-    QFETCH(int, state);
-    QFETCH(int, code);
+    QFETCH(QStringList, expected);
     HttpTestServer server;
     server.setRoute(PagePath, HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8()));
     for (int hop = 1; hop <= hops; ++hop) {
@@ -389,13 +433,15 @@ void TestPageFetcher::redirects()
         const QByteArray location = absolute ? server.url(QString::fromLatin1(next)).toEncoded() : next;
         server.setRoute("/hop" + QByteArray::number(hop), HttpTestServer::redirect(location, hop % 2 ? 302 : 301));
     }
-    PageFetcher ctrl;
+    PageFetcher fetcher;
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(server.url(QStringLiteral("/hop1")))), QList<int>{state});
-    QCOMPARE(ctrl.ResponseCode(), code);
-    if (state == Failed)
+    const Report report = runTransfer(fetcher, withCredentials(server.url(QStringLiteral("/hop1"))));
+    QCOMPARE(report.results, expected);
+    if (expected != Finished) {
         return;
-    QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("Seite"));
+    }
+    // Only the page's own body arrives, none of the redirects' small bodies before it.
+    QCOMPARE(report.body, QByteArray("Seite"));
     QCOMPARE(server.requests().last().target, PagePath);
     QCOMPARE(server.requests().last().password, Password.toUtf8());
 }
@@ -407,54 +453,118 @@ void TestPageFetcher::redirectToOtherServerGetsNoCredentials()
     first.setRoute(PagePath, HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8()));
     first.setRoute("/weiter", HttpTestServer::redirect(other.url(QString::fromLatin1(PagePath)).toEncoded()));
     other.setRoute(PagePath, HttpTestServer::page("Fremd", User.toUtf8(), Password.toUtf8()));
-    PageFetcher ctrl;
+    PageFetcher fetcher;
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(first.url(QStringLiteral("/weiter")))), QList<int>{Failed});
-    QCOMPARE(ctrl.ResponseCode(), 401);
+    QCOMPARE(runTransfer(fetcher, withCredentials(first.url(QStringLiteral("/weiter")))).results,
+             failedWith(401, QStringLiteral("Unauthorized")));
     QVERIFY(!other.requests().isEmpty());
-    for (const HttpTestServer::Request& request : other.requests())
+    for (const HttpTestServer::Request& request : other.requests()) {
         QVERIFY(!request.hasCredentials);
+    }
 }
 
-void TestPageFetcher::cancelDuringTransfer()
+void TestPageFetcher::droppedTransferStaysSilent_data()
 {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("startAgain");
+
+    QTest::newRow("cancel while the body arrives") << QStringLiteral("http") << false;
+    QTest::newRow("cancel before the scheme is refused") << QStringLiteral("ftp") << false;
+    QTest::newRow("start again while the body arrives") << QStringLiteral("http") << true;
+    QTest::newRow("start again before the scheme is refused") << QStringLiteral("ftp") << true;
+}
+
+void TestPageFetcher::droppedTransferStaysSilent()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, startAgain);
+    const bool http = scheme == QLatin1String("http");
     HttpTestServer server;
     server.setRoute(PagePath, piecewise(HttpTestServer::page(QByteArray(100000, 'x')), 100, 20));
-    PageFetcher ctrl;
-    QSignalSpy spy(&ctrl, &PageFetcher::StateChanged);
+    server.setRoute("/danach", HttpTestServer::page("danach"));
+    QUrl url = server.url(QString::fromLatin1(PagePath));
+    url.setScheme(scheme);
+    PageFetcher fetcher;
+    QCOMPARE(fetcher.state(), State::Idle);
+    ResultSpy spy(fetcher);
 
-    ctrl.Execute(server.url(QString::fromLatin1(PagePath)));
-    QVERIFY(ctrl.StillExecuting());
-    QTRY_VERIFY(server.bodyBytesSent() >= 300);
-    ctrl.Cancel();
-    QVERIFY(!ctrl.StillExecuting());
-    QTRY_COMPARE(server.closedConnections(), 1);
+    fetcher.start(url);
+    QVERIFY(fetcher.isRunning());
+    QCOMPARE(fetcher.state(), State::Running);
+    if (http) {
+        QTRY_VERIFY(server.bodyBytesSent() >= 300);
+    }
+    if (startAgain) {
+        fetcher.start(server.url(QStringLiteral("/danach")));
+        QVERIFY(fetcher.isRunning());
+        QVERIFY(spy.wait());
+        QCOMPARE(spy.results(), Finished);
+        QCOMPARE(spy.body(), QByteArray("danach"));
+    } else {
+        fetcher.cancel();
+        QVERIFY(!fetcher.isRunning());
+        QCOMPARE(fetcher.state(), State::Idle);
+    }
+    // The dropped transfer's connection ends at once; after a restart the finished one's ends too,
+    // since nothing outlives a transfer.
+    if (http) {
+        QTRY_COMPARE(server.closedConnections(), startAgain ? 2 : 1);
+    }
     QCoreApplication::processEvents();
-    QCOMPARE(spy.count(), 0);
-    QVERIFY(ctrl.GetChunk(1024).isEmpty());
+    QCOMPARE(spy.count(), startAgain ? 1 : 0);
+    if (startAgain) {
+        return;
+    }
 
-    server.setRoute(PagePath, HttpTestServer::page("danach"));
-    QCOMPARE(runTransfer(ctrl, server.url(QString::fromLatin1(PagePath))), QList<int>{Completed});
-    QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("danach"));
+    const Report next = runTransfer(fetcher, server.url(QStringLiteral("/danach")));
+    QCOMPARE(next.results, Finished);
+    QCOMPARE(next.body, QByteArray("danach"));
 }
 
-void TestPageFetcher::stateHandlerMayStartNextTransfer()
+void TestPageFetcher::handlerMayStartNextTransfer_data()
 {
-    HttpTestServer server;
-    server.setRoute("/first", HttpTestServer::status(500, "Internal Server Error"));
-    server.setRoute("/second", HttpTestServer::page("zweite"));
-    PageFetcher ctrl;
-    QList<bool> executingInHandler;
-    connect(&ctrl, &PageFetcher::StateChanged, this, [&](int state) {
-        executingInHandler.append(ctrl.StillExecuting());
-        if (state == Failed)
-            ctrl.Execute(server.url(QStringLiteral("/second")));
-    });
+    QTest::addColumn<HttpTestServer::Route>("first");
+    QTest::addColumn<QStringList>("expected");
 
-    QCOMPARE(runTransfer(ctrl, server.url(QStringLiteral("/first"))), QList<int>{Failed});
-    QTRY_VERIFY(!ctrl.StillExecuting());
-    QCOMPARE(executingInHandler, QList<bool>({false, false}));
-    QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("zweite"));
+    QTest::newRow("after a failure") << HttpTestServer::status(500, "Internal Server Error")
+                                     << QStringList{"failed 500 in state Failed", "finished zweite in state Finished"};
+    QTest::newRow("after a body") << HttpTestServer::page("erste")
+                                  << QStringList{"finished erste in state Finished",
+                                                 "finished zweite in state Finished"};
+}
+
+void TestPageFetcher::handlerMayStartNextTransfer()
+{
+    QFETCH(HttpTestServer::Route, first);
+    QFETCH(QStringList, expected);
+    HttpTestServer server;
+    server.setRoute("/first", first);
+    server.setRoute("/second", HttpTestServer::page("zweite"));
+    PageFetcher fetcher;
+    QStringList seen;
+    // Records each result with what the fetcher says of itself inside the handler, and starts the
+    // second transfer from the first result's handler.
+    const auto onResult = [&](const QString& result) {
+        const char* state = QMetaEnum::fromType<State>().valueToKey(int(fetcher.state()));
+        seen.append(result + QStringLiteral(" in state ") + QLatin1String(state));
+        if (fetcher.isRunning()) {
+            seen.append(QStringLiteral("still running"));
+        }
+        if (seen.size() == 1) {
+            fetcher.start(server.url(QStringLiteral("/second")));
+        }
+    };
+    connect(&fetcher, &PageFetcher::finished, this,
+            [&](const QByteArray& body) { onResult(QStringLiteral("finished ") + QString::fromLatin1(body)); });
+    connect(&fetcher, &PageFetcher::failed, this,
+            [&](int code, const QString&) { onResult(QStringLiteral("failed %1").arg(code)); });
+
+    fetcher.start(server.url(QStringLiteral("/first")));
+    QTRY_COMPARE(seen.size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(seen, expected);
+    QVERIFY(!fetcher.isRunning());
+    QCOMPARE(fetcher.state(), State::Finished);
 }
 
 void TestPageFetcher::proxy_data()
@@ -471,17 +581,20 @@ void TestPageFetcher::proxy()
     HttpTestServer proxy;
     proxy.setRoute(PagePath, HttpTestServer::page("\xfc"
                                                   "ber den Proxy"));
-    PageFetcher ctrl;
+    PageFetcher fetcher;
     const auto restore = qScopeGuard([] { qunsetenv("http_proxy"); });
-    if (fromEnvironment)
+    if (fromEnvironment) {
         qputenv("http_proxy", QByteArrayLiteral("http://127.0.0.1:") + QByteArray::number(proxy.port()));
-    else
-        ctrl.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    } else {
+        fetcher.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    }
     // The host is never resolved here: only the proxy sees it.
     const QString host = unresolvableHost();
 
-    QCOMPARE(runTransfer(ctrl, QUrl(QStringLiteral("http://%1/logs/traffic.html").arg(host))), QList<int>{Completed});
-    QCOMPARE(readChunks(ctrl).join(QString()), QStringLiteral("über den Proxy"));
+    const Report report = runTransfer(fetcher, QUrl(QStringLiteral("http://%1/logs/traffic.html").arg(host)));
+    QCOMPARE(report.results, Finished);
+    QCOMPARE(report.body, QByteArray("\xfc"
+                                     "ber den Proxy"));
     QCOMPARE(proxy.requests().size(), 1);
     QCOMPARE(proxy.requests().first().target, "http://" + host.toLatin1() + PagePath);
 }
@@ -494,14 +607,14 @@ void TestPageFetcher::nginxEndToEnd()
     NginxServer nginx(User, password);
     QVERIFY(nginx.putFile(QStringLiteral("logs/traffic.html"), page));
     QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
-    PageFetcher ctrl;
+    PageFetcher fetcher;
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(nginx.url(), User, password)), QList<int>{Completed});
-    QCOMPARE(readChunks(ctrl).join(QString()), QString::fromLatin1(page));
+    const Report report = runTransfer(fetcher, withCredentials(nginx.url(), User, password));
+    QCOMPARE(report.results, Finished);
+    QCOMPARE(report.body, page);
 
-    QCOMPARE(runTransfer(ctrl, withCredentials(nginx.url(), User, QStringLiteral("Gehe1m-a!"))), QList<int>{Failed});
-    QCOMPARE(ctrl.ResponseCode(), 401);
-    QCOMPARE(ctrl.ResponseInfo(), QStringLiteral("Unauthorized"));
+    QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), User, QStringLiteral("Gehe1m-a!"))).results,
+             failedWith(401, QStringLiteral("Unauthorized")));
 }
 
 QTEST_GUILESS_MAIN(TestPageFetcher)

@@ -15,7 +15,7 @@ class QTcpServer;
 ///
 ///     HttpTestServer server;
 ///     server.setRoute("/logs/traffic.html", HttpTestServer::page("<html>...", "anna", "geheim"));
-///     ctrl.Execute(server.url("/logs/traffic.html"));
+///     fetcher.start(server.url("/logs/traffic.html"));
 class HttpTestServer : public QObject
 {
     Q_OBJECT
