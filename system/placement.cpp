@@ -1,6 +1,6 @@
 #include "system/placement.h"
 
-#include "system/appsettings.h"
+#include "system/settingsregistry.h"
 
 #include <QString>
 #include <array>
@@ -11,11 +11,6 @@ namespace Placement {
 
 namespace {
 
-const QString TopKey = QStringLiteral("_Top");
-const QString LeftKey = QStringLiteral("_Left");
-const QString WidthKey = QStringLiteral("_Width");
-const QString HeightKey = QStringLiteral("_Height");
-constexpr float Absent = -1.0f;
 
 // Shortest fixed-point text that reads back as exactly this single-precision value. Written
 // without the locale so that a store written under one language reads back under any other.
@@ -26,13 +21,9 @@ QString singleText(float value)
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
 }
 
-// A hand-edited text that is no number counts as absent, so it fails the checks like a
-// missing key instead of becoming a position of 0.
-float storedSingle(const QString& key)
+float storedSingle(Setting setting)
 {
-    bool ok = false;
-    const float value = AppSettings::GetAppSetting(key, -1).toFloat(&ok);
-    return ok ? value : Absent;
+    return SettingsRegistry::read(setting).toFloat();
 }
 
 // Whole twips with halves to the even neighbour, then half of it truncated toward zero: a window
@@ -60,19 +51,19 @@ bool fitsFrom(float position, float size, double screenExtent)
 
 bool SaveWindowPlacement(const PlacementForm& form)
 {
-    bool ok = AppSettings::SaveAppSetting(TopKey, singleText(form.Top()));
-    ok = AppSettings::SaveAppSetting(LeftKey, singleText(form.Left())) && ok;
-    ok = AppSettings::SaveAppSetting(WidthKey, singleText(form.Width())) && ok;
-    ok = AppSettings::SaveAppSetting(HeightKey, singleText(form.Height())) && ok;
+    bool ok = SettingsRegistry::store(Setting::WindowTop, singleText(form.Top()));
+    ok = SettingsRegistry::store(Setting::WindowLeft, singleText(form.Left())) && ok;
+    ok = SettingsRegistry::store(Setting::WindowWidth, singleText(form.Width())) && ok;
+    ok = SettingsRegistry::store(Setting::WindowHeight, singleText(form.Height())) && ok;
     return ok;
 }
 
 void RestoreWindowPlacement(PlacementForm& form)
 {
-    const float top = storedSingle(TopKey);
-    const float left = storedSingle(LeftKey);
-    const float width = storedSingle(WidthKey);
-    const float height = storedSingle(HeightKey);
+    const float top = storedSingle(Setting::WindowTop);
+    const float left = storedSingle(Setting::WindowLeft);
+    const float width = storedSingle(Setting::WindowWidth);
+    const float height = storedSingle(Setting::WindowHeight);
 
     if (!onScreen(top, left, form.screenSizeTwips())) {
         CenterForm(form);
