@@ -2,6 +2,7 @@
 
 #include "components/chartcontrol.h"
 #include "components/pagefetcher.h"
+#include "system/storedtext.h"
 #include "net/connectionprobe.h"
 #include "system/appsettings.h"
 #include "system/paths.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QHash>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,11 +38,6 @@ void setBold(QWidget* widget, bool bold)
     widget->setFont(font);
 }
 
-int optionIndex(OptionBox box)
-{
-    return int(box);
-}
-
 QString forDisplay(QString text)
 {
     // Messages break their lines with carriage returns; a message box wants line feeds.
@@ -53,16 +48,13 @@ QString forDisplay(QString text)
 
 } // namespace
 
-MainWindow::MainWindow(QStringList arguments, ConnectionProbe& probe, QString iniPath, QWidget* parent)
+MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, QWidget* parent)
     : QMainWindow(parent)
-    , m_arguments(std::move(arguments))
-    , m_probe(probe)
-    , m_iniPath(std::move(iniPath))
-    , m_inet(std::make_unique<PageFetcher>())
+    , m_startMode(mode)
+    , m_fetcher(std::make_unique<PageFetcher>())
     , m_random(std::make_unique<SystemStoredTextRandom>())
-    , m_core(*this, *m_inet, probe, *m_random)
-    , m_panel(m_core)
-    , m_hook([this] { m_core.ShowMainWindow(); })
+    , m_check(*this, *m_fetcher, probe)
+    , m_panel(*this, *m_fetcher, *m_random, iniPath.isEmpty() ? Paths::GetIniPath() : iniPath)
 {
     setObjectName(QStringLiteral("MainWindow"));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -76,12 +68,14 @@ MainWindow::MainWindow(QStringList arguments, ConnectionProbe& probe, QString in
     createControls();
     m_layoutForm = std::make_unique<WindowLayoutTwips>(this, m_dpi);
     m_placementForm = std::make_unique<WindowPlacementTwips>(this, m_dpi);
-    m_tray = new TrayIcon(m_hook, this);
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::ShowMainWindow);
     m_ticker.setInterval(500);
-    connect(&m_ticker, &QTimer::timeout, &m_core, &TrafficCheck::Ticker_Timer);
+    connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
     // The end of the desktop session closes the program like "&Ende", asking first during a transfer.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!Unload(2)) {
+        requestUnload(UnloadReason::SessionEnd);
+        if (!m_unloaded) {
             manager.cancel();
         }
     });
@@ -89,9 +83,15 @@ MainWindow::MainWindow(QStringList arguments, ConnectionProbe& probe, QString in
 
 MainWindow::~MainWindow()
 {
-    // The widgets outlive the members they report to; closing them must not reach those any more.
+    // The widgets and boxes outlive the members they report to; closing them must not reach those any more.
     for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
+    }
+    for (const QPointer<QDialog>& dialog : std::as_const(m_openDialogs)) {
+        if (dialog) {
+            dialog->disconnect();
+            delete dialog.data();
+        }
     }
     m_ticker.stop();
 }
@@ -159,18 +159,18 @@ void MainWindow::createSettingsFrame()
     setBold(m_settingsFrame, true);
     setTwipsGeometry(m_settingsFrame, 4920, 60, 3375, 3735);
 
-    // Caption box index, its caption, and the input box it names, top to bottom.
+    // Each input box with its caption, top to bottom.
     struct Field
     {
-        const char* captionName;
+        AccountField field;
         const char* caption;
+        const char* captionName;
         const char* inputName;
-        int inputIndex;
     };
-    const Field fields[] = {{"domainLabel", "Domain-Name", "domainEdit", 0},
-                            {"loginLabel", "Login", "loginEdit", 2},
-                            {"passwordLabel", "Passwort", "passwordEdit", 3},
-                            {"limitLabel", "Limit in MB", "limitEdit", 1}};
+    const Field fields[] = {{AccountField::Domain, "Domain-Name", "domainLabel", "domainEdit"},
+                            {AccountField::Login, "Login", "loginLabel", "loginEdit"},
+                            {AccountField::Password, "Passwort", "passwordLabel", "passwordEdit"},
+                            {AccountField::Limit, "Limit in MB", "limitLabel", "limitEdit"}};
     int top = 360;
     for (const Field& field : fields) {
         auto* caption = new QLabel(QString::fromUtf8(field.caption), m_settingsFrame);
@@ -188,31 +188,29 @@ void MainWindow::createSettingsFrame()
         input->setAccessibleName(QString::fromUtf8(field.caption));
         caption->setBuddy(input);
         setTwipsGeometry(input, 1680, top, 1515, 315);
-        m_accountEdits[field.inputIndex] = input;
-        const int index = field.inputIndex;
-        connect(input, &QLineEdit::editingFinished, this, [this, index] { validateField(index); });
+        m_accountEdits[int(field.field)] = input;
+        connect(input, &QLineEdit::editingFinished, this, [this, which = field.field] { validateField(which); });
         top += 360;
     }
-    m_accountEdits[3]->setEchoMode(QLineEdit::Password);
+    accountEdit(AccountField::Password)->setEchoMode(QLineEdit::Password);
 
-    createOptionBox(OptionBox::UsingLAN, QStringLiteral("Benutze &LAN"), 180, 1800, 2175);
-    createOptionBox(OptionBox::Proxy, QStringLiteral("Benutze Prox&y"), 180, 2160, 1995);
-    createOptionBox(OptionBox::AutoStart, QStringLiteral("Auto&start"), 180, 2520, 1365);
-    createOptionBox(OptionBox::AutoUnload, QStringLiteral("Autosto&p"), 180, 2880, 1725);
-    createOptionBox(OptionBox::Do3DChart, QStringLiteral("3D-Darstelllung"), 180, 3240, 2295);
+    createOptionBox(OptionBox::UsingLAN, QStringLiteral("Benutze &LAN"), "lanCheckBox", 1800, 2175);
+    createOptionBox(OptionBox::Proxy, QStringLiteral("Benutze Prox&y"), "proxyCheckBox", 2160, 1995);
+    createOptionBox(OptionBox::AutoStart, QStringLiteral("Auto&start"), "autoStartCheckBox", 2520, 1365);
+    createOptionBox(OptionBox::AutoStop, QStringLiteral("Autosto&p"), "autoStopCheckBox", 2880, 1725);
+    createOptionBox(OptionBox::Chart3D, QStringLiteral("3D-Darstelllung"), "chart3DCheckBox", 3240, 2295);
     // Grayed is how the box is made, not a change: no handler runs for it.
     const QSignalBlocker quiet(optionBox(OptionBox::UsingLAN));
     optionBox(OptionBox::UsingLAN)->setCheckState(Qt::PartiallyChecked);
 }
 
-QCheckBox* MainWindow::createOptionBox(OptionBox box, const QString& caption, int left, int top, int width)
+QCheckBox* MainWindow::createOptionBox(OptionBox box, const QString& caption, const char* name, int top, int width)
 {
     auto* check = new QCheckBox(caption, m_settingsFrame);
-    static const char* const names[] = {"lanCheckBox", "proxyCheckBox", "autoStartCheckBox", "autoStopCheckBox", "chart3DCheckBox"};
-    check->setObjectName(QString::fromLatin1(names[optionIndex(box)]));
+    check->setObjectName(QString::fromLatin1(name));
     setBold(check, false);
-    setTwipsGeometry(check, left, top, width, 375);
-    m_options[optionIndex(box)] = check;
+    setTwipsGeometry(check, 180, top, width, 375);
+    m_options[int(box)] = check;
     // State changes, not clicks: a change made by the program runs the same rules as a click.
     connect(check, &QCheckBox::stateChanged, this, [this, box] { m_panel.OptionChanged(box); });
     return check;
@@ -225,11 +223,15 @@ void MainWindow::createControlFrame()
     setBold(m_controlFrame, true);
     setTwipsGeometry(m_controlFrame, 4920, 3900, 3375, 2055);
 
-    m_checkButton = createButton(0, QStringLiteral("&Prüfen"), 180, 360, 1305, true);
-    createButton(1, QStringLiteral("&Ausblenden"), 1560, 360, 1635, true);
-    createButton(20, QStringLiteral("&Info"), 180, 840, 915, false);
-    createButton(21, QStringLiteral("&Hilfe"), 1140, 840, 1035, false);
-    createButton(22, QStringLiteral("&Ende"), 2220, 840, 975, false);
+    m_checkButton = createButton(QStringLiteral("&Prüfen"), "checkButton", 180, 360, 1305, true);
+    m_hideButton = createButton(QStringLiteral("&Ausblenden"), "hideButton", 1560, 360, 1635, true);
+    m_infoButton = createButton(QStringLiteral("&Info"), "infoButton", 180, 840, 915, false);
+    m_helpButton = createButton(QStringLiteral("&Hilfe"), "helpButton", 1140, 840, 1035, false);
+    m_quitButton = createButton(QStringLiteral("&Ende"), "quitButton", 2220, 840, 975, false);
+    connect(m_checkButton, &QPushButton::clicked, this, &MainWindow::onCheckClicked);
+    connect(m_hideButton, &QPushButton::clicked, this, &MainWindow::onHideClicked);
+    connect(m_quitButton, &QPushButton::clicked, this, &MainWindow::onQuitClicked);
+    // "&Info" and "&Hilfe" are wired once the About dialog and the help arrive.
 
     m_makerBanner = new QLabel(m_controlFrame);
     m_makerBanner->setObjectName(QStringLiteral("makerBanner"));
@@ -249,102 +251,93 @@ void MainWindow::createControlFrame()
     m_magazineBanner->hide();
 
     // Keyboard order as designed: the account fields, the options, then the buttons.
-    QWidget* order[] = {m_accountEdits[0],
-                        m_accountEdits[2],
-                        m_accountEdits[3],
-                        m_accountEdits[1],
+    QWidget* order[] = {accountEdit(AccountField::Domain),
+                        accountEdit(AccountField::Login),
+                        accountEdit(AccountField::Password),
+                        accountEdit(AccountField::Limit),
                         optionBox(OptionBox::UsingLAN),
                         optionBox(OptionBox::Proxy),
                         optionBox(OptionBox::AutoStart),
-                        optionBox(OptionBox::AutoUnload),
-                        optionBox(OptionBox::Do3DChart),
+                        optionBox(OptionBox::AutoStop),
+                        optionBox(OptionBox::Chart3D),
                         m_checkButton,
-                        findChild<QPushButton*>(QStringLiteral("hideButton")),
-                        findChild<QPushButton*>(QStringLiteral("infoButton")),
-                        findChild<QPushButton*>(QStringLiteral("helpButton")),
-                        findChild<QPushButton*>(QStringLiteral("quitButton"))};
+                        m_hideButton,
+                        m_infoButton,
+                        m_helpButton,
+                        m_quitButton};
     for (size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
 }
 
-QPushButton* MainWindow::createButton(int index, const QString& caption, int left, int top, int width, bool bold)
+QPushButton* MainWindow::createButton(const QString& caption, const char* name, int left, int top, int width,
+                                      bool bold)
 {
     auto* button = new QPushButton(caption, m_controlFrame);
-    static const QHash<int, QString> names = {{0, QStringLiteral("checkButton")},
-                                              {1, QStringLiteral("hideButton")},
-                                              {20, QStringLiteral("infoButton")},
-                                              {21, QStringLiteral("helpButton")},
-                                              {22, QStringLiteral("quitButton")}};
-    button->setObjectName(names.value(index));
+    button->setObjectName(QString::fromLatin1(name));
     setBold(button, bold);
     button->setAutoDefault(false);
     setTwipsGeometry(button, left, top, width, 375);
-    connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
     return button;
 }
 
 QCheckBox* MainWindow::optionBox(OptionBox box) const
 {
-    return m_options[optionIndex(box)];
+    return m_options[int(box)];
 }
 
-bool MainWindow::Form_Load()
+QLineEdit* MainWindow::accountEdit(AccountField field) const
+{
+    return m_accountEdits[int(field)];
+}
+
+void MainWindow::load()
 {
     setWindowTitle(ProgramName);
     // Which banner shows, and its pictures, come with the help and web links.
     CenterNoDataLabel();
     m_chart->setGeometry(0, 0, m_chartArea->width(), m_chartArea->height());
-    m_resize.ArrangeControls(*m_layoutForm, -1);
+    m_resize.recordDesign(*m_layoutForm);
     Placement::RestoreWindowPlacement(*m_placementForm);
 
-    m_core.ConnectionApiLevel = m_probe.DetectConnectionApi();
-    if (m_core.ConnectionApiLevel == 0) {
-        messageBox(QStringLiteral("Ihr System ist nicht aktuell genug:\r\rSie müssen zumindest den Internet "
-                                  "Explorer V4.0 installiert haben!"),
-                   Icon::Error, Buttons::Ok, Answer::Ok, QString());
-        return false;
-    }
-    m_core.IniFilePath = m_iniPath.isEmpty() ? Paths::GetIniPath() : m_iniPath;
     m_panel.LoadAccountFields();
-    setCheckButtonEnabled(m_core.AccountDataComplete());
+    setCheckButtonEnabled(AccountDataComplete(*this));
     // The autostart box is set from the session's autostart entry once that unit is in place.
     m_panel.LoadOptions();
     // After the load a click only ever ticks or clears the LAN box; grayed is the start state alone.
-    if (optionState(OptionBox::UsingLAN) != 2) {
+    if (optionState(OptionBox::UsingLAN) != BoxState::Grayed) {
         optionBox(OptionBox::UsingLAN)->setTristate(false);
     }
-    m_core.AutoCheckMode = m_arguments.join(QLatin1Char(' ')).trimmed().toUpper() == QStringLiteral("/AUTOSTART") &&
-                           m_core.AccountDataComplete();
-    m_hook.HookWindow([](int, quintptr, qintptr) -> qintptr { return 0; });
-    m_tray->AddTrayIcon(0, windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
-    if (m_core.AutoCheckMode) {
+    if (m_startMode == StartMode::Autostart && AccountDataComplete(*this)) {
+        m_check.startAutomaticCheck();
+    }
+    m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
+    if (startsHidden()) {
         hide();
     }
-    m_core.FormLoaded = true;
+    m_panel.setLoaded();
     m_ticker.start();
-    return true;
 }
 
-void MainWindow::Btn_Click(int index)
+bool MainWindow::startsHidden() const
 {
-    switch (index) {
-    case 0:
-        m_core.StartTrafficRequest();
-        break;
-    case 1:
-        storePendingEdit();
-        hideToTray();
-        break;
-    case 20: // the About dialog arrives with its own unit
-    case 21: // the help arrives with its own unit
-        break;
-    case 22:
-        Unload(1);
-        break;
-    default:
-        break;
-    }
+    return m_check.autoCheck() != AutoCheck::Off;
+}
+
+void MainWindow::onCheckClicked()
+{
+    m_check.StartTrafficRequest();
+}
+
+void MainWindow::onHideClicked()
+{
+    storePendingEdit();
+    hideToTray();
+}
+
+void MainWindow::onQuitClicked()
+{
+    requestUnload(UnloadReason::Program);
 }
 
 void MainWindow::hideToTray()
@@ -357,41 +350,60 @@ void MainWindow::hideToTray()
     }
 }
 
-bool MainWindow::Unload(int mode)
+void MainWindow::requestUnload(UnloadReason reason)
 {
-    if (m_unloaded) {
-        return true;
+    if (m_unloaded || m_askingToEnd) {
+        return;
     }
-    if (Form_QueryUnload(mode)) {
-        return false;
-    }
-    Form_Unload();
-    return true;
-}
-
-bool MainWindow::Form_QueryUnload(int mode)
-{
     storePendingEdit();
-    bool cancel = false;
-    if (mode == 0) {
-        cancel = true;
+    if (reason == UnloadReason::CloseButton) {
         hideToTray();
-    } else if (m_core.TransferRunning()) {
-        cancel = messageBox(QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt abbrechen?"),
-                            Icon::Question, Buttons::YesNo, Answer::No, QString()) == Answer::No;
+        savePlacement();
+        return;
     }
-    if (!Placement::SaveWindowPlacement(*m_placementForm)) {
-        m_core.ReportWriteFailure(AppSettings::AppSettingsFile());
+    if (!m_check.TransferRunning()) {
+        savePlacement();
+        unload();
+        return;
     }
-    return cancel;
+    QMessageBox* question = new QMessageBox(QMessageBox::Question, ProgramName,
+                                            QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt "
+                                                           "abbrechen?"),
+                                            QMessageBox::Yes | QMessageBox::No, dialogParent());
+    question->setObjectName(QStringLiteral("MessageBox"));
+    question->setDefaultButton(QMessageBox::No);
+    m_askingToEnd = true;
+    const auto decide = [this, question] {
+        m_askingToEnd = false;
+        const bool end = question->standardButton(question->clickedButton()) == QMessageBox::Yes;
+        savePlacement();
+        if (end) {
+            unload();
+        }
+    };
+    if (reason == UnloadReason::SessionEnd) {
+        // The session manager wants its answer before this handler returns.
+        question->setAttribute(Qt::WA_DeleteOnClose, false);
+        question->exec();
+        decide();
+        delete question;
+        return;
+    }
+    connect(question, &QDialog::finished, this, decide);
+    keepOpen(question);
 }
 
-void MainWindow::Form_Unload()
+void MainWindow::savePlacement()
 {
-    m_core.setUnloading();
-    m_tray->RemoveTrayIcon(0);
-    m_hook.UnhookWindow();
-    m_core.CancelTransfer();
+    if (!Placement::SaveWindowPlacement(*m_placementForm)) {
+        m_panel.reportWriteFailure(AppSettings::AppSettingsFile());
+    }
+}
+
+void MainWindow::unload()
+{
+    m_check.stop();
+    m_tray->remove();
     m_ticker.stop();
     m_unloaded = true;
     hide();
@@ -400,7 +412,10 @@ void MainWindow::Form_Unload()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_unloaded || Unload(0)) {
+    if (!m_unloaded) {
+        requestUnload(UnloadReason::CloseButton);
+    }
+    if (m_unloaded) {
         event->accept();
     } else {
         event->ignore();
@@ -410,41 +425,37 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    Form_Resize();
-}
-
-void MainWindow::Form_Resize()
-{
     if (isMinimized() || !m_layoutForm) {
         return;
     }
-    m_resize.ArrangeControls(*m_layoutForm, 0);
+    m_resize.arrange(*m_layoutForm);
     CenterNoDataLabel();
 }
 
 void MainWindow::CenterNoDataLabel()
 {
-    m_noDataLabel->move((m_chartArea->width() - m_noDataLabel->width()) / 2, (m_chartArea->height() - m_noDataLabel->height()) / 2);
+    m_noDataLabel->move((m_chartArea->width() - m_noDataLabel->width()) / 2,
+                        (m_chartArea->height() - m_noDataLabel->height()) / 2);
 }
 
 void MainWindow::storePendingEdit()
 {
     // An edit whose box still has the focus has not been stored yet; closing must not lose it.
-    for (int i = 0; i < SettingsPanel::AccountFieldCount; ++i) {
-        if (m_accountEdits[i]->hasFocus()) {
-            validateField(i);
+    for (AccountField field : AllAccountFields) {
+        if (accountEdit(field)->hasFocus()) {
+            validateField(field);
         }
     }
 }
 
-void MainWindow::validateField(int index)
+void MainWindow::validateField(AccountField field)
 {
     // A message about the field moves the focus, which would report the same field once more.
     if (m_validating) {
         return;
     }
     m_validating = true;
-    m_panel.PropTB_Validate(index);
+    m_panel.storeAccountField(field);
     m_validating = false;
 }
 
@@ -456,14 +467,14 @@ void MainWindow::setStatusText(const QString& text)
     emit statusTextChanged(text);
 }
 
-QString MainWindow::accountText(int index) const
+QString MainWindow::accountText(AccountField field) const
 {
-    return m_accountEdits[index]->text();
+    return accountEdit(field)->text();
 }
 
-void MainWindow::setAccountText(int index, const QString& text)
+void MainWindow::setAccountText(AccountField field, const QString& text)
 {
-    m_accountEdits[index]->setText(text);
+    accountEdit(field)->setText(text);
 }
 
 void MainWindow::setCheckButtonEnabled(bool enabled)
@@ -471,26 +482,34 @@ void MainWindow::setCheckButtonEnabled(bool enabled)
     m_checkButton->setEnabled(enabled);
 }
 
-int MainWindow::optionState(OptionBox box) const
+BoxState MainWindow::optionState(OptionBox box) const
 {
     switch (optionBox(box)->checkState()) {
     case Qt::Unchecked:
-        return 0;
+        return BoxState::Clear;
     case Qt::Checked:
-        return 1;
+        return BoxState::Ticked;
     case Qt::PartiallyChecked:
-        return 2;
+        return BoxState::Grayed;
     }
-    return 0;
+    return BoxState::Clear;
 }
 
-void MainWindow::setOptionState(OptionBox box, int state)
+void MainWindow::setOptionState(OptionBox box, BoxState state)
 {
     QCheckBox* check = optionBox(box);
-    if (state == 2) {
+    switch (state) {
+    case BoxState::Clear:
+        check->setCheckState(Qt::Unchecked);
+        break;
+    case BoxState::Ticked:
+        check->setCheckState(Qt::Checked);
+        break;
+    case BoxState::Grayed:
         check->setTristate(true);
+        check->setCheckState(Qt::PartiallyChecked);
+        break;
     }
-    check->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 void MainWindow::setOptionEnabled(OptionBox box, bool enabled)
@@ -498,53 +517,76 @@ void MainWindow::setOptionEnabled(OptionBox box, bool enabled)
     optionBox(box)->setEnabled(enabled);
 }
 
-IChart& MainWindow::chart()
+TrafficChart& MainWindow::chart()
 {
     return *m_chart;
 }
 
-MainView::Answer MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
-                                   const QString& detail)
+QWidget* MainWindow::dialogParent()
+{
+    // A box over a hidden window would open where the window last was, or nowhere to be seen.
+    return isVisible() ? this : nullptr;
+}
+
+void MainWindow::keepOpen(QDialog* dialog)
+{
+    // Modal for the user like a box that waits, while the program's events go on.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_openDialogs.removeAll(nullptr);
+    m_openDialogs.append(dialog);
+    dialog->show();
+}
+
+void MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
+                            const QString& detail, AnswerHandler onAnswer)
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Question};
-    QMessageBox box(icons[int(icon)], ProgramName, forDisplay(text), QMessageBox::NoButton,
-                    isVisible() ? this : nullptr);
-    box.setObjectName(QStringLiteral("MessageBox"));
+    auto* box = new QMessageBox(icons[int(icon)], ProgramName, forDisplay(text), QMessageBox::NoButton, dialogParent());
+    box->setObjectName(QStringLiteral("MessageBox"));
     if (buttons == Buttons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     } else {
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
     }
     if (!detail.isEmpty()) {
-        box.setDetailedText(forDisplay(detail));
+        box->setDetailedText(forDisplay(detail));
     }
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    default:
-        return Answer::Ok;
-    }
+    connect(box, &QDialog::finished, this, [box, onAnswer = std::move(onAnswer)] {
+        if (!onAnswer) {
+            return;
+        }
+        switch (box->standardButton(box->clickedButton())) {
+        case QMessageBox::Yes:
+            onAnswer(Answer::Yes);
+            break;
+        case QMessageBox::No:
+            onAnswer(Answer::No);
+            break;
+        default:
+            onAnswer(Answer::Ok);
+            break;
+        }
+    });
+    keepOpen(box);
 }
 
-bool MainWindow::inputBox(const QString& title, const QString& prompt, const QString& preset, QString& answer)
+void MainWindow::inputBox(const QString& title, const QString& prompt, const QString& preset, TextHandler onAnswer)
 {
-    QInputDialog dialog(isVisible() ? this : nullptr);
-    dialog.setObjectName(QStringLiteral("InputBox"));
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(preset);
-    if (auto* label = dialog.findChild<QLabel*>()) {
+    auto* dialog = new QInputDialog(dialogParent());
+    dialog->setObjectName(QStringLiteral("InputBox"));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(preset);
+    if (auto* label = dialog->findChild<QLabel*>()) {
         label->setWordWrap(true);
     }
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    answer = dialog.textValue();
-    return true;
+    connect(dialog, &QDialog::finished, this, [dialog, onAnswer = std::move(onAnswer)](int result) {
+        onAnswer(result == QDialog::Accepted ? std::optional<QString>(dialog->textValue()) : std::nullopt);
+    });
+    keepOpen(dialog);
 }
 
 void MainWindow::showWindow()
@@ -560,10 +602,5 @@ void MainWindow::showWindow()
 
 void MainWindow::unloadWindow()
 {
-    Unload(1);
-}
-
-void MainWindow::processEvents()
-{
-    QCoreApplication::processEvents();
+    requestUnload(UnloadReason::Program);
 }

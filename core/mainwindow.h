@@ -1,14 +1,16 @@
 #pragma once
 
-#include "core/windowgeometry.h"
+#include "core/commandline.h"
 #include "core/mainview.h"
-#include "core/trafficcheck.h"
 #include "core/settingspanel.h"
-#include "tray/traydispatch.h"
+#include "core/trafficcheck.h"
+#include "core/windowgeometry.h"
 
+#include <QList>
 #include <QMainWindow>
-#include <QStringList>
+#include <QPointer>
 #include <QTimer>
+
 #include <array>
 #include <memory>
 
@@ -16,11 +18,20 @@ class ChartControl;
 class ConnectionProbe;
 class PageFetcher;
 class QCheckBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class StoredTextRandom;
 class TrayIcon;
+
+/// Why the program is asked to end.
+enum class UnloadReason {
+    CloseButton, ///< the window's close button: the window only hides
+    Program,     ///< "&Ende", or Autostop after an automatic check
+    SessionEnd,  ///< the desktop session ends
+};
 
 /// The main window: account fields, options, buttons, the chart and the status bar. It owns the
 /// controls, the transfer client and the timer, and hands every decision to TrafficCheck and
@@ -29,47 +40,43 @@ class MainWindow : public QMainWindow, public MainView
 {
     Q_OBJECT
 public:
-    /// arguments: the program's command line after the program name; iniPath: where the account
-    /// fields are kept (empty: the usual place beside the program or in the user's config folder).
-    MainWindow(QStringList arguments, ConnectionProbe& probe, QString iniPath = {}, QWidget* parent = nullptr);
+    /// iniPath: where the account fields are kept (empty: the usual place beside the program or in
+    /// the user's config folder).
+    MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /// Brings the program into its running state. Returns false when it cannot run (the caller
-    /// ends it at once). Afterwards the window is to be shown unless the core is in automatic-check mode.
-    bool Form_Load();
-    /// Runs the closing steps for close reason mode (0 the close button, 1 code, 2 end of session).
-    /// Returns true when the window was unloaded.
-    bool Unload(int mode);
-    /// The handler shared by the five buttons.
-    void Btn_Click(int index);
-    void ServeDependenciesLANtoPROXY() { m_panel.ServeDependenciesLANtoPROXY(); }
+    /// Brings the program into its running state: placement, stored fields and options, the tray
+    /// icon and the timer. Afterwards the window is to be shown unless an automatic check waits.
+    void load();
+    /// True when the window stays hidden after the load, for an automatic check.
+    bool startsHidden() const;
+    /// Runs the closing steps; the program ends once unloaded() is emitted.
+    void requestUnload(UnloadReason reason);
     /// Centres the no-data notice in the chart area.
     void CenterNoDataLabel();
 
-    TrafficCheck& core() { return m_core; }
+    TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }
-    PageFetcher& pageFetcher() { return *m_inet; }
+    PageFetcher& pageFetcher() { return *m_fetcher; }
     ChartControl& chartControl() { return *m_chart; }
     TrayIcon& trayIcon() { return *m_tray; }
-    NI_Private::TrayMessageHook& trayHook() { return m_hook; }
     QTimer& ticker() { return m_ticker; }
     bool isUnloaded() const { return m_unloaded; }
 
     // MainView
     void setStatusText(const QString& text) override;
-    QString accountText(int index) const override;
-    void setAccountText(int index, const QString& text) override;
+    QString accountText(AccountField field) const override;
+    void setAccountText(AccountField field, const QString& text) override;
     void setCheckButtonEnabled(bool enabled) override;
-    int optionState(OptionBox box) const override;
-    void setOptionState(OptionBox box, int state) override;
+    BoxState optionState(OptionBox box) const override;
+    void setOptionState(OptionBox box, BoxState state) override;
     void setOptionEnabled(OptionBox box, bool enabled) override;
-    IChart& chart() override;
-    Answer messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
-                      const QString& detail) override;
-    bool inputBox(const QString& title, const QString& prompt, const QString& preset, QString& answer) override;
+    TrafficChart& chart() override;
+    void messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer, const QString& detail,
+                    AnswerHandler onAnswer) override;
+    void inputBox(const QString& title, const QString& prompt, const QString& preset, TextHandler onAnswer) override;
     void showWindow() override;
     void unloadWindow() override;
-    void processEvents() override;
 
 signals:
     /// The window has run its unload steps; the program ends.
@@ -81,30 +88,35 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+private slots:
+    void onCheckClicked();
+    void onHideClicked();
+    void onQuitClicked();
+
 private:
     void createControls();
     void createSettingsFrame();
     void createControlFrame();
-    QCheckBox* createOptionBox(OptionBox box, const QString& caption, int left, int top, int width);
-    QPushButton* createButton(int index, const QString& caption, int left, int top, int width, bool bold);
+    QCheckBox* createOptionBox(OptionBox box, const QString& caption, const char* name, int top, int width);
+    QPushButton* createButton(const QString& caption, const char* name, int left, int top, int width, bool bold);
     void setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const;
     int px(double twips) const;
-    bool Form_QueryUnload(int mode);
-    void Form_Unload();
-    void Form_Resize();
+    void savePlacement();
+    void unload();
     void hideToTray();
     void storePendingEdit();
-    void validateField(int index);
+    void validateField(AccountField field);
+    QLineEdit* accountEdit(AccountField field) const;
     QCheckBox* optionBox(OptionBox box) const;
+    QWidget* dialogParent();
+    void keepOpen(QDialog* dialog);
 
-    QStringList m_arguments;
-    ConnectionProbe& m_probe;
+    StartMode m_startMode;
     QString m_iniPath;
-    std::unique_ptr<PageFetcher> m_inet;
+    std::unique_ptr<PageFetcher> m_fetcher;
     std::unique_ptr<StoredTextRandom> m_random;
-    TrafficCheck m_core;
+    TrafficCheck m_check;
     SettingsPanel m_panel;
-    NI_Private::TrayMessageHook m_hook;
     TrayIcon* m_tray = nullptr;
     QTimer m_ticker;
     double m_dpi = 96.0;
@@ -113,6 +125,8 @@ private:
     std::unique_ptr<WindowPlacementTwips> m_placementForm;
     bool m_unloaded = false;
     bool m_validating = false;
+    bool m_askingToEnd = false;
+    QList<QPointer<QDialog>> m_openDialogs;
 
     QGroupBox* m_chartFrame = nullptr;
     QGroupBox* m_settingsFrame = nullptr;
@@ -123,7 +137,11 @@ private:
     QLabel* m_makerBanner = nullptr;
     QLabel* m_magazineBanner = nullptr;
     QLabel* m_statusLabel = nullptr;
-    std::array<QLineEdit*, SettingsPanel::AccountFieldCount> m_accountEdits{};
+    std::array<QLineEdit*, std::size(AllAccountFields)> m_accountEdits{};
     std::array<QCheckBox*, 5> m_options{};
     QPushButton* m_checkButton = nullptr;
+    QPushButton* m_hideButton = nullptr;
+    QPushButton* m_infoButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_quitButton = nullptr;
 };

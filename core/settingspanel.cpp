@@ -1,79 +1,88 @@
 #include "core/settingspanel.h"
 
-#include "components/ichart.h"
-#include "core/trafficcheck.h"
+#include "components/pagefetcher.h"
 #include "core/proxyinput.h"
+#include "core/trafficchart.h"
 #include "system/appsettings.h"
 #include "system/storedtext.h"
-#include "util/numbers.h"
 
-#include <cmath>
-
-using namespace Numbers;
-using namespace StoredText;
+#include <QNetworkProxy>
 
 namespace {
 
 const QString IniSection = QStringLiteral("common");
-const QString AccountCaptions[SettingsPanel::AccountFieldCount] = {
-    QStringLiteral("Domain-Name"), QStringLiteral("Limit in MB"), QStringLiteral("Login"), QStringLiteral("Passwort")};
+
+QString caption(AccountField field)
+{
+    switch (field) {
+    case AccountField::Domain:
+        return QStringLiteral("Domain-Name");
+    case AccountField::Limit:
+        return QStringLiteral("Limit in MB");
+    case AccountField::Login:
+        return QStringLiteral("Login");
+    case AccountField::Password:
+        return QStringLiteral("Passwort");
+    }
+    return {};
+}
+
+QString iniKey(AccountField field)
+{
+    return QString::number(int(field));
+}
+
+BoxState storedBoxState(Setting setting)
+{
+    return BoxState(SettingsRegistry::read(setting).toInt());
+}
 
 } // namespace
 
-SettingsPanel::SettingsPanel(TrafficCheck& core)
-    : m_core(core)
-    , m_view(core.view())
+SettingsPanel::SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRandom& random, QString iniPath)
+    : m_view(view)
+    , m_fetcher(fetcher)
+    , m_random(random)
+    , m_iniPath(std::move(iniPath))
 {}
 
 void SettingsPanel::LoadAccountFields()
 {
-    for (int i = 0; i < AccountFieldCount; ++i) {
-        const QString coded =
-            m_core.iniStore().ReadIniValue(IniSection, QString::number(i), QString(), m_core.IniFilePath);
-        m_view.setAccountText(i, DecodeStoredText(coded));
+    for (AccountField field : AllAccountFields) {
+        const QString coded = m_ini.ReadIniValue(IniSection, iniKey(field), QString(), m_iniPath);
+        m_view.setAccountText(field, StoredText::DecodeStoredText(coded));
     }
-}
-
-int SettingsPanel::storedState(const QString& key)
-{
-    // A hand-edited value that is no number counts as clear.
-    return int(AppSettings::GetAppSetting(key, 0).toInt());
 }
 
 void SettingsPanel::LoadOptions()
 {
-    m_view.setOptionState(OptionBox::AutoUnload, storedState(QStringLiteral("AutoUnload")));
-    m_view.setOptionState(OptionBox::Do3DChart, storedState(QStringLiteral("3D")));
-    m_view.setOptionState(OptionBox::Proxy, storedState(QStringLiteral("UseProxy")));
-    m_core.ProxyName = AppSettings::GetAppSetting(QStringLiteral("ProxyName"), QStringLiteral("MeinProxy"));
-    // Halves go to the even number, as the stored text may carry a fraction after hand-editing.
-    const double port =
-        std::nearbyint(readNumber(AppSettings::GetAppSetting(QStringLiteral("ProxyPort"), QStringLiteral("8080"))));
-    m_core.ProxyPort = port > 0 && port <= 65535 ? int(port) : 0;
-    m_view.setOptionState(OptionBox::UsingLAN, storedState(QStringLiteral("LAN")));
+    m_view.setOptionState(OptionBox::AutoStop, storedBoxState(Setting::AutoStopBox));
+    m_view.setOptionState(OptionBox::Chart3D, storedBoxState(Setting::Chart3DBox));
+    m_view.setOptionState(OptionBox::Proxy, storedBoxState(Setting::ProxyBox));
+    m_proxyName = SettingsRegistry::read(Setting::ProxyName).toString();
+    m_proxyPort = SettingsRegistry::read(Setting::ProxyPort).toInt();
+    applyProxy();
+    m_view.setOptionState(OptionBox::UsingLAN, storedBoxState(Setting::LanBox));
 }
 
-bool SettingsPanel::PropTB_Validate(int index)
+bool SettingsPanel::storeAccountField(AccountField field)
 {
-    if (index < 0 || index >= AccountFieldCount) {
-        return false;
-    }
     bool stored = false;
-    const std::optional<QString> coded = EncodeStoredText(m_view.accountText(index), m_core.random());
+    const std::optional<QString> coded = StoredText::EncodeStoredText(m_view.accountText(field), m_random);
     if (!coded) {
         m_view.messageBox(
             QStringLiteral("Das Feld \u201E%1\u201C enthält ein Zeichen, das sich nicht speichern lässt.\n\n"
                            "Gespeichert werden können die Zeichen westeuropäischer Sprachen. "
                            "Bitte ändern Sie die Eingabe; bis dahin bleibt der zuletzt gespeicherte "
                            "Wert erhalten.")
-                .arg(AccountCaptions[index]),
+                .arg(caption(field)),
             MainView::Icon::Warning);
-    } else if (m_core.iniStore().WriteIniValue(IniSection, QString::number(index), *coded, m_core.IniFilePath)) {
+    } else if (m_ini.WriteIniValue(IniSection, iniKey(field), *coded, m_iniPath)) {
         stored = true;
     } else {
-        m_core.ReportWriteFailure(m_core.iniStore().CurrentIniFile());
+        reportWriteFailure(m_ini.CurrentIniFile());
     }
-    m_view.setCheckButtonEnabled(m_core.AccountDataComplete());
+    m_view.setCheckButtonEnabled(AccountDataComplete(m_view));
     return stored;
 }
 
@@ -81,98 +90,125 @@ void SettingsPanel::OptionChanged(OptionBox box)
 {
     switch (box) {
     case OptionBox::UsingLAN:
-        UsingLANChk_Click();
+        onLanBoxChanged();
         break;
     case OptionBox::Proxy:
-        ProxyChk_Click();
+        onProxyBoxChanged();
         break;
     case OptionBox::AutoStart:
-        AutoStartChk_Click();
+        // Registering with the session's autostart arrives with its own unit; until then the box
+        // only shows its state.
         break;
-    case OptionBox::AutoUnload:
-        AutoUnloadChk_Click();
+    case OptionBox::AutoStop:
+        onAutoStopBoxChanged();
         break;
-    case OptionBox::Do3DChart:
-        Do3DChartChk_Click();
+    case OptionBox::Chart3D:
+        onChart3DBoxChanged();
         break;
     }
 }
 
-void SettingsPanel::UsingLANChk_Click()
+void SettingsPanel::onLanBoxChanged()
 {
-    m_core.StoreAppSetting(QStringLiteral("LAN"), m_view.optionState(OptionBox::UsingLAN));
+    storeOption(Setting::LanBox, int(m_view.optionState(OptionBox::UsingLAN)));
     ServeDependenciesLANtoPROXY();
 }
 
-void SettingsPanel::ProxyChk_Click()
+void SettingsPanel::onProxyBoxChanged()
 {
-    const int state = m_view.optionState(OptionBox::Proxy);
-    if (m_core.FormLoaded) {
-        m_core.StoreAppSetting(QStringLiteral("UseProxy"), state);
+    applyProxy();
+    if (m_loaded) {
+        storeOption(Setting::ProxyBox, int(m_view.optionState(OptionBox::Proxy)));
         ServeDependenciesLANtoPROXY();
     }
 }
 
-void SettingsPanel::AutoStartChk_Click()
+void SettingsPanel::onAutoStopBoxChanged()
 {
-    // Registering with the session's autostart arrives with its own unit; until then the box
-    // only shows its state.
+    storeOption(Setting::AutoStopBox, int(m_view.optionState(OptionBox::AutoStop)));
 }
 
-void SettingsPanel::AutoUnloadChk_Click()
+void SettingsPanel::onChart3DBoxChanged()
 {
-    m_core.StoreAppSetting(QStringLiteral("AutoUnload"), m_view.optionState(OptionBox::AutoUnload));
-}
-
-void SettingsPanel::Do3DChartChk_Click()
-{
-    const int state = m_view.optionState(OptionBox::Do3DChart);
-    m_view.chart().setChartType(state != 0 ? 6 : 7);
-    if (m_core.FormLoaded) {
-        m_core.StoreAppSetting(QStringLiteral("3D"), state);
+    const BoxState state = m_view.optionState(OptionBox::Chart3D);
+    m_view.chart().setChartKind(state != BoxState::Clear ? ChartKind::ThreeD : ChartKind::TwoD);
+    if (m_loaded) {
+        storeOption(Setting::Chart3DBox, int(state));
     }
 }
 
 void SettingsPanel::ServeDependenciesLANtoPROXY()
 {
-    const bool lan = m_view.optionState(OptionBox::UsingLAN) != 0;
+    const bool lan = m_view.optionState(OptionBox::UsingLAN) != BoxState::Clear;
     m_view.setOptionEnabled(OptionBox::Proxy, lan);
     if (!lan) {
-        m_view.setOptionState(OptionBox::Proxy, 0);
+        m_view.setOptionState(OptionBox::Proxy, BoxState::Clear);
     }
-    if (m_view.optionState(OptionBox::Proxy) != 0 && m_core.FormLoaded) {
+    if (m_view.optionState(OptionBox::Proxy) != BoxState::Clear && m_loaded) {
         EditProxySettings();
     }
 }
 
 void SettingsPanel::EditProxySettings()
 {
-    for (;;) {
-        const QString preset = m_core.ProxyName + QLatin1Char(':') + QString::number(m_core.ProxyPort);
-        QString answer;
-        if (!m_view.inputBox(
-                QStringLiteral("Pegelwart: Proxy-Einstellungen"),
-                QStringLiteral("Hier können Sie die Proxy-Einstellungen vornehmen. Geben Sie den Namen (oder "
-                               "die IP) des Proxys sowie den zu verwendenden Port durch einen Doppelpunkt "
-                               "getrennt ein. (Beispiel: MeinProxy:8080 oder 192.168.0.1:1180)."),
-                preset, answer)) {
-            return;
-        }
-        const ProxyAnswer parsed = ParseProxyAnswer(answer);
-        if (parsed.kind == ProxyAnswer::Kind::Empty) {
-            return;
-        }
-        if (parsed.kind == ProxyAnswer::Kind::Accepted) {
-            m_core.ProxyPort = parsed.port;
-            m_core.ProxyName = parsed.name;
-            m_core.StoreAppSetting(QStringLiteral("ProxyName"), parsed.name);
-            m_core.StoreAppSetting(QStringLiteral("ProxyPort"), parsed.port);
-            return;
-        }
-        if (m_view.messageBox(QStringLiteral("Ihre Eingabe war leider fehlerhaft. Möchten Sie es nochmal versuchen?"),
-                              MainView::Icon::Warning, MainView::Buttons::YesNo,
-                              MainView::Answer::Yes) != MainView::Answer::Yes) {
-            return;
-        }
+    m_view.inputBox(QStringLiteral("Pegelwart: Proxy-Einstellungen"),
+                    QStringLiteral("Hier können Sie die Proxy-Einstellungen vornehmen. Geben Sie den Namen (oder "
+                                   "die IP) des Proxys sowie den zu verwendenden Port durch einen Doppelpunkt "
+                                   "getrennt ein. (Beispiel: MeinProxy:8080 oder 192.168.0.1:1180)."),
+                    m_proxyName + QLatin1Char(':') + QString::number(m_proxyPort),
+                    [this](const std::optional<QString>& answer) { onProxyAnswer(answer); });
+}
+
+void SettingsPanel::onProxyAnswer(const std::optional<QString>& answer)
+{
+    if (!answer) {
+        return;
     }
+    const ProxyAnswer parsed = ParseProxyAnswer(*answer);
+    switch (parsed.kind) {
+    case ProxyAnswer::Kind::Empty:
+        return;
+    case ProxyAnswer::Kind::Accepted:
+        m_proxyPort = parsed.port;
+        m_proxyName = parsed.name;
+        storeOption(Setting::ProxyName, parsed.name);
+        storeOption(Setting::ProxyPort, parsed.port);
+        applyProxy();
+        return;
+    case ProxyAnswer::Kind::Refused:
+        m_view.messageBox(QStringLiteral("Ihre Eingabe war leider fehlerhaft. Möchten Sie es nochmal versuchen?"),
+                          MainView::Icon::Warning, MainView::Buttons::YesNo, MainView::Answer::Yes, {},
+                          [this](MainView::Answer again) {
+                              if (again == MainView::Answer::Yes) {
+                                  EditProxySettings();
+                              }
+                          });
+        return;
+    }
+}
+
+void SettingsPanel::applyProxy()
+{
+    // Ticked (not grayed) means the proxy of the dialog; otherwise the system's configuration.
+    if (m_view.optionState(OptionBox::Proxy) == BoxState::Ticked) {
+        m_fetcher.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_proxyName, quint16(m_proxyPort)));
+    } else {
+        m_fetcher.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    }
+}
+
+void SettingsPanel::storeOption(Setting setting, const QVariant& value)
+{
+    if (!SettingsRegistry::store(setting, value)) {
+        reportWriteFailure(AppSettings::AppSettingsFile());
+    }
+}
+
+void SettingsPanel::reportWriteFailure(const QString& file)
+{
+    m_view.messageBox(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
+                                     "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "
+                                     "ob der Ordner vorhanden und beschreibbar ist.")
+                          .arg(file),
+                      MainView::Icon::Warning);
 }

@@ -1,40 +1,61 @@
 #pragma once
 
 #include "core/mainview.h"
+#include "system/inifile.h"
+#include "system/settingsregistry.h"
 
-class TrafficCheck;
+#include <QString>
+
+class PageFetcher;
+class StoredTextRandom;
 
 /// The settings panel's rules: the account fields in the INI file, the options in the settings
-/// store, the dependency of the proxy box on the LAN box, and the proxy dialog.
+/// store, the dependency of the proxy box on the LAN box, the proxy dialog, and the proxy that
+/// the transfers use.
 class SettingsPanel
 {
 public:
-    static constexpr int AccountFieldCount = 4;
-
-    explicit SettingsPanel(TrafficCheck& core);
+    /// iniPath: the file that keeps the account fields.
+    SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRandom& random, QString iniPath);
 
     /// Fills the four account boxes from the INI file.
     void LoadAccountFields();
     /// Applies the stored options to the boxes; the changes raise the boxes' handlers.
     void LoadOptions();
+    /// The window has loaded: from now on box changes are stored and may open the proxy dialog.
+    void setLoaded() { m_loaded = true; }
 
-    /// The focus has left account box index: the field is stored and "&Prüfen" follows it.
+    /// The focus has left an account box: the field is stored and "&Prüfen" follows it.
     /// Returns false when the field could not be stored (the user has been told).
-    bool PropTB_Validate(int index);
+    bool storeAccountField(AccountField field);
     /// A box's state has changed, by a click or by the program.
     void OptionChanged(OptionBox box);
     void ServeDependenciesLANtoPROXY();
-    /// The input box for the proxy's name and port.
+    /// Opens the input box for the proxy's name and port.
     void EditProxySettings();
 
-private:
-    void UsingLANChk_Click();
-    void ProxyChk_Click();
-    void AutoStartChk_Click();
-    void AutoUnloadChk_Click();
-    void Do3DChartChk_Click();
-    int storedState(const QString& key);
+    QString proxyName() const { return m_proxyName; }
+    int proxyPort() const { return m_proxyPort; }
+    QString iniFile() const { return m_iniPath; }
 
-    TrafficCheck& m_core;
+    /// Tells the user that file could not be written, so that nothing is lost unnoticed.
+    void reportWriteFailure(const QString& file);
+
+private:
+    void onLanBoxChanged();
+    void onProxyBoxChanged();
+    void onAutoStopBoxChanged();
+    void onChart3DBoxChanged();
+    void storeOption(Setting setting, const QVariant& value);
+    void applyProxy();
+    void onProxyAnswer(const std::optional<QString>& answer);
+
     MainView& m_view;
+    PageFetcher& m_fetcher;
+    StoredTextRandom& m_random;
+    QString m_iniPath;
+    IniStore m_ini;
+    bool m_loaded = false;
+    QString m_proxyName;
+    int m_proxyPort = 0;
 };

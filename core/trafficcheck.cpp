@@ -1,15 +1,15 @@
 #include "core/trafficcheck.h"
 
-#include "components/ichart.h"
 #include "components/pagefetcher.h"
 #include "core/mainview.h"
 #include "core/requesturl.h"
+#include "core/trafficchart.h"
 #include "net/connectionprobe.h"
-#include "system/appsettings.h"
+#include "util/cp1252.h"
 #include "util/numbers.h"
 #include "util/placeholders.h"
 
-#include <QNetworkProxy>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Numbers;
 using namespace Placeholders;
@@ -21,20 +21,32 @@ const QString StatusReceiving = QStringLiteral("Erhalte Daten ...");
 const QString StatusComplete = QStringLiteral("Daten vollständig");
 const QString StatusRefused = QStringLiteral("Daten können nicht ausgewertet werden");
 
-// Long receptions and parses let the window breathe this often; more often only costs time.
-constexpr int EventIntervalMs = 15;
+std::optional<QList<TrafficRow>> readStatisticsPage(const QByteArray& body)
+{
+    return ParseTrafficPage(Cp1252::decode(body));
+}
 
 } // namespace
 
-TrafficCheck::TrafficCheck(MainView& view, PageFetcher& inet, ConnectionProbe& probe, StoredTextRandom& random, QObject* parent)
+TrafficCheck::TrafficCheck(MainView& view, PageFetcher& fetcher, ConnectionProbe& probe, QObject* parent)
     : QObject(parent)
     , m_view(view)
-    , m_inet(inet)
+    , m_fetcher(fetcher)
     , m_probe(probe)
-    , m_random(random)
 {
-    connect(&m_inet, &PageFetcher::StateChanged, this, &TrafficCheck::InetCtrl_StateChanged);
-    m_sinceEvents.start();
+    connect(&m_fetcher, &PageFetcher::finished, this, [this](const QByteArray& body) {
+        m_page = body;
+        handle(CheckEvent::PageArrived);
+        m_page.clear();
+    });
+    connect(&m_fetcher, &PageFetcher::failed, this, &TrafficCheck::onFetchFailed);
+    connect(&m_reading, &QFutureWatcherBase::finished, this, &TrafficCheck::onPageRead);
+}
+
+TrafficCheck::~TrafficCheck()
+{
+    // A page still being read finishes on its own; nobody listens for it any more.
+    m_reading.disconnect(this);
 }
 
 void TrafficCheck::ShowStatus(const QString& text)
@@ -44,212 +56,175 @@ void TrafficCheck::ShowStatus(const QString& text)
 
 void TrafficCheck::ShowMainWindow()
 {
-    AutoCheckMode = false;
+    m_autoCheck = AutoCheck::Off;
     m_view.showWindow();
 }
 
 bool TrafficCheck::AccountDataComplete() const
 {
-    return !m_view.accountText(0).isEmpty() && !m_view.accountText(2).isEmpty() && !m_view.accountText(3).isEmpty();
+    return ::AccountDataComplete(m_view);
 }
 
 bool TrafficCheck::TransferRunning() const
 {
-    return m_inet.StillExecuting() || m_receiving;
-}
-
-bool TrafficCheck::CheckBusy() const
-{
-    return TransferRunning() || m_evaluating > 0;
+    return m_stage == CheckStage::Fetching || m_stage == CheckStage::Reading;
 }
 
 void TrafficCheck::StartTrafficRequest()
 {
-    if (CheckBusy() || !AccountDataComplete() || m_unloading) {
-        return;
-    }
-    RequestTicks = 0;
-    RequestActive = true;
-    ShowStatus(StatusStarting);
-    applyProxy();
-    m_inet.Execute(BuildRequestUrl(m_view.accountText(0), m_view.accountText(2), m_view.accountText(3)));
-}
-
-void TrafficCheck::applyProxy()
-{
-    if (m_view.optionState(OptionBox::Proxy) == 1) {
-        m_inet.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, ProxyName, quint16(ProxyPort)));
-    } else {
-        m_inet.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    if (AccountDataComplete()) {
+        handle(CheckEvent::CheckRequested);
     }
 }
 
-void TrafficCheck::CancelTransfer()
+void TrafficCheck::startAutomaticCheck()
 {
-    m_inet.Cancel();
-    while (m_inet.StillExecuting()) {
-        m_view.processEvents();
-    }
+    m_autoCheck = AutoCheck::WaitingForConnection;
 }
 
-void TrafficCheck::Ticker_Timer()
+void TrafficCheck::stop()
 {
-    if (AutoCheckMode && !AutoCheckStarted) {
-        const bool lanAllowed = m_view.optionState(OptionBox::UsingLAN) != 0;
+    handle(CheckEvent::Unloading);
+}
+
+void TrafficCheck::onTick()
+{
+    if (m_autoCheck == AutoCheck::WaitingForConnection) {
+        const bool lanAllowed = m_view.optionState(OptionBox::UsingLAN) != BoxState::Clear;
         if (!m_probe.GetConnectionName(lanAllowed).isEmpty()) {
-            AutoCheckStarted = true;
+            m_autoCheck = AutoCheck::Started;
             StartTrafficRequest();
         }
     }
-    if (RequestActive) {
-        ++RequestTicks;
-        if (RequestTicks >= TickLimit) {
-            ShowStatus(QString());
-            RequestActive = false;
-            AutoCheckStarted = false;
+    if (m_ticksSinceStart && ++*m_ticksSinceStart >= TickLimit) {
+        // Only the count ends here: a transfer still running ends by its own time-out.
+        ShowStatus(QString());
+        m_ticksSinceStart.reset();
+        if (m_autoCheck == AutoCheck::Started) {
+            m_autoCheck = AutoCheck::WaitingForConnection;
         }
     }
 }
 
-void TrafficCheck::InetCtrl_StateChanged(int state)
+void TrafficCheck::handle(CheckEvent event)
 {
-    if (m_unloading) {
-        return;
+    const CheckTransition step = nextCheckStep(m_stage, event);
+    if (step.next != m_stage) {
+        m_stage = step.next;
+        emit stageChanged(m_stage);
     }
-    if (state == PageFetcher::icError) {
-        const QString report = QString::number(m_inet.ResponseCode()) + QStringLiteral(": ") + m_inet.ResponseInfo();
-        EvaluateTrafficData(report, false);
-    } else if (state == PageFetcher::icResponseCompleted) {
-        receivePage();
+    switch (step.action) {
+    case CheckAction::None:
+        break;
+    case CheckAction::StartFetch:
+        startFetch();
+        break;
+    case CheckAction::ReadPage:
+        readPage();
+        break;
+    case CheckAction::Refuse:
+        refuse();
+        break;
+    case CheckAction::ShowChart:
+        showChart();
+        succeed();
+        break;
+    case CheckAction::ShowChartAndWarn:
+        showChart();
+        warnAboveLimit();
+        break;
+    case CheckAction::Succeed:
+        succeed();
+        break;
+    case CheckAction::Stop:
+        m_fetcher.cancel();
+        break;
     }
 }
 
-void TrafficCheck::receivePage()
+void TrafficCheck::startFetch()
 {
-    // Counts as running until the last piece is read, so no second check can replace the body
-    // while the window's events run between the pieces.
-    m_receiving = true;
+    m_ticksSinceStart = 0;
+    ShowStatus(StatusStarting);
+    m_fetcher.start(BuildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
+                                    m_view.accountText(AccountField::Password)));
+}
+
+void TrafficCheck::readPage()
+{
     ShowStatus(StatusReceiving);
-    QString received;
-    qsizetype noted = -1;
-    while (received.size() != noted && !m_unloading) {
-        noted = received.size();
-        PageFetcher::ChunkError error;
-        received += m_inet.GetChunk(ChunkSize, PageFetcher::icString, &error);
-        if (error.number != 0) {
-            received = QString::number(error.number) + QStringLiteral(": ") + error.description;
-            EvaluateTrafficData(received, false);
-        }
-        yieldEvents();
-    }
-    m_receiving = false;
-    if (m_unloading) {
+    // A long page is decoded and read on a worker thread, so the window goes on answering.
+    m_reading.setFuture(QtConcurrent::run(readStatisticsPage, std::exchange(m_page, {})));
+}
+
+void TrafficCheck::onPageRead()
+{
+    if (m_stage != CheckStage::Reading) {
         return;
     }
+    m_rows = m_reading.result();
     ShowStatus(StatusComplete);
-    EvaluateTrafficData(received, true);
+    if (!m_rows) {
+        handle(CheckEvent::PageRefused);
+        return;
+    }
+    m_limit = RoundToSingle(readNumber(m_view.accountText(AccountField::Limit)));
+    const float current = m_rows->constLast().TrafficMB;
+    const bool aboveThreshold = current > float(0.9 * double(m_limit));
+    handle(aboveThreshold && !m_limitWarningShown ? CheckEvent::PageAcceptedAboveLimit : CheckEvent::PageAccepted);
 }
 
-void TrafficCheck::yieldEvents()
+void TrafficCheck::onFetchFailed(int code, const QString& info)
 {
-    if (m_sinceEvents.elapsed() >= EventIntervalMs) {
-        m_view.processEvents();
-        m_sinceEvents.restart();
-    }
+    m_failureReport = QString::number(code) + QStringLiteral(": ") + info;
+    handle(CheckEvent::FetchFailed);
 }
 
-void TrafficCheck::EvaluateTrafficData(const QString& text, bool complete)
+void TrafficCheck::refuse()
 {
-    if (!complete) {
-        CancelTransfer();
-    }
-    ++m_evaluating;
-    const bool shown = evaluate(text, complete);
-    --m_evaluating;
-    if (shown) {
-        emit evaluated();
-    }
-}
-
-bool TrafficCheck::evaluate(const QString& text, bool complete)
-{
-    const std::optional<QList<TrafficRow>> rows = ParseTrafficPage(text, [this] { yieldEvents(); });
-    if (m_unloading) {
-        return false;
-    }
-    if (!rows) {
-        ShowStatus(StatusRefused);
-        showRefusal(complete ? QString() : text);
-        return false;
-    }
-    const float limit = RoundToSingle(readNumber(m_view.accountText(1)));
-    fillChart(*rows, limit);
-    warnAboveLimit(rows->constLast().TrafficMB, limit);
-    if (AutoCheckMode && m_view.optionState(OptionBox::AutoUnload) != 0 && !m_unloading) {
-        m_view.unloadWindow();
-    }
-    AutoCheckStarted = false;
-    AutoCheckMode = false;
-    return true;
-}
-
-void TrafficCheck::showRefusal(const QString& report)
-{
+    ShowStatus(StatusRefused);
     const QString text = FillPlaceholders(
         QStringLiteral("Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.\\n\\n"
                        "Bitte überprüfen Sie Domain-Namen, Login, Passwort und ggf. auch Ihre Verbindung."));
-    const QString detail = report.isEmpty() ? QString() : QStringLiteral("Fehlerbericht: ") + report;
-    m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, detail);
+    // A page that arrived whole but is no statistics page has no report; a failed transfer has one.
+    const QString detail = m_failureReport.isEmpty() ? QString() : QStringLiteral("Fehlerbericht: ") + m_failureReport;
+    m_failureReport.clear();
+    m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, detail,
+                      [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
 }
 
-void TrafficCheck::fillChart(const QList<TrafficRow>& rows, float limit)
+void TrafficCheck::showChart()
 {
-    const qsizetype first = qMax<qsizetype>(0, rows.size() - MaxChartRows);
-    const int count = int(rows.size() - first);
-    const QString limitText = FormatSingle(limit, QLocale::c());
-    IChart& chart = m_view.chart();
+    QList<ChartRow> rows;
+    rows.reserve(m_rows->size());
+    for (const TrafficRow& row : std::as_const(*m_rows)) {
+        rows.append({row.Label, double(row.TrafficMB), double(m_limit)});
+    }
+    TrafficChart& chart = m_view.chart();
     chart.setChartVisible(true);
     chart.setShowLegend(true);
-    chart.setColumnCount(2);
-    chart.setRowCount(count);
-    for (int r = 1; r <= count; ++r) {
-        const TrafficRow& row = rows[first + r - 1];
-        chart.setColumn(1);
-        chart.setRow(r);
-        chart.setRowLabel(row.Label);
-        chart.setData(FormatSingle(row.TrafficMB, QLocale::c()));
-        chart.setColumn(2);
-        chart.setData(limitText);
-    }
+    chart.showRows(rows);
 }
 
-void TrafficCheck::warnAboveLimit(float current, float limit)
+void TrafficCheck::warnAboveLimit()
 {
-    const float threshold = float(0.9 * double(limit));
-    if (LimitWarningShown || !(current > threshold)) {
-        return;
-    }
     m_view.showWindow();
-    LimitWarningShown = true;
+    m_limitWarningShown = true;
     const QString text =
         FillPlaceholders(QStringLiteral("Warnung:\\n\\nDas Traffic-Limit für diese Website liegt bei %2 MB.\\n\\n"
                                         "Zurzeit sind bereits %1 MB aufgelaufen!"),
-                         {FormatSingle(current), FormatSingle(limit)});
-    m_view.messageBox(text, MainView::Icon::Error);
+                         {FormatSingle(m_rows->constLast().TrafficMB), FormatSingle(m_limit)});
+    m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, {},
+                      [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
 }
 
-void TrafficCheck::StoreAppSetting(const QString& key, const QVariant& value)
+void TrafficCheck::succeed()
 {
-    if (!AppSettings::SaveAppSetting(key, value)) {
-        ReportWriteFailure(AppSettings::AppSettingsFile());
+    m_rows.reset();
+    const bool automatic = m_autoCheck != AutoCheck::Off;
+    m_autoCheck = AutoCheck::Off;
+    if (automatic && m_view.optionState(OptionBox::AutoStop) != BoxState::Clear) {
+        m_view.unloadWindow();
     }
-}
-
-void TrafficCheck::ReportWriteFailure(const QString& file)
-{
-    m_view.messageBox(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
-                                     "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "
-                                     "ob der Ordner vorhanden und beschreibbar ist.")
-                          .arg(file),
-                      MainView::Icon::Warning);
+    emit evaluated();
 }

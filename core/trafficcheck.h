@@ -1,98 +1,90 @@
 #pragma once
 
+#include "core/checkstages.h"
 #include "core/trafficparser.h"
-#include "system/inifile.h"
-#include "system/storedtext.h"
 
-#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
-class ConnectionProbe;
-class PageFetcher;
-class MainView;
+#include <optional>
 
-/// The core of the program: its run-time state, the status bar, the fetch cycle with its timer,
-/// and the evaluation of a received statistics page. Talks to the window only through MainView.
+class ConnectionProbe;
+class MainView;
+class PageFetcher;
+
+/// The automatic check after a start with the desktop session.
+enum class AutoCheck {
+    Off,                  ///< a manual start, or the automatic check has succeeded or was given up
+    WaitingForConnection, ///< each tick asks whether the machine is online
+    Started,              ///< the automatic request of this attempt has been started
+};
+
+/// The fetch cycle and the evaluation of a received statistics page: one check at a time, in the
+/// stages of CheckStage, driven by the transfer's signals, the reading's result, the answers of
+/// its message boxes and the 500 ms tick. Talks to the window only through MainView.
 class TrafficCheck : public QObject
 {
     Q_OBJECT
 public:
     /// Ticks of the 500 ms timer after which the status bar is cleared and an automatic attempt re-armed.
     static constexpr int TickLimit = 30;
-    static constexpr int ChunkSize = 1024;
-    /// The chart numbers its rows with 16 bits; a longer history shows its newest months.
-    static constexpr int MaxChartRows = 32767;
 
-    TrafficCheck(MainView& view, PageFetcher& inet, ConnectionProbe& probe, StoredTextRandom& random,
-            QObject* parent = nullptr);
-
-    // State of the run, reset only by a new start.
-    bool FormLoaded = false;
-    QString IniFilePath;
-    QString ProxyName;
-    int ProxyPort = 0;
-    bool AutoCheckMode = false;
-    bool AutoCheckStarted = false;
-    bool RequestActive = false;
-    int RequestTicks = 0;
-    bool LimitWarningShown = false;
-    int ConnectionApiLevel = 0;
+    TrafficCheck(MainView& view, PageFetcher& fetcher, ConnectionProbe& probe, QObject* parent = nullptr);
+    ~TrafficCheck() override;
 
     /// Writes text into the status bar, behind a blank.
     void ShowStatus(const QString& text);
     /// Brings the window back from the tray and ends the automatic-check mode.
     void ShowMainWindow();
-    /// Domain, login and password each hold at least one character.
     bool AccountDataComplete() const;
     /// Starts a check unless one is under way or the account data is incomplete.
     void StartTrafficRequest();
-    /// Stops the running transfer and waits until the client is idle.
-    void CancelTransfer();
-    /// True while the transfer runs or its page is still being received.
-    bool TransferRunning() const;
-    /// True while a transfer runs or a received page is being read and shown; no new check starts then.
-    bool CheckBusy() const;
+    /// Enters the automatic-check mode: the check starts on the first tick that finds the machine online.
+    void startAutomaticCheck();
     /// The timer's handler, every 500 ms.
-    void Ticker_Timer();
-    /// The transfer client's state handler.
-    void InetCtrl_StateChanged(int state);
-    /// Reads a received page (complete) or an error report (not complete) and shows the result.
-    void EvaluateTrafficData(const QString& text, bool complete);
+    void onTick();
+    /// Drops a running transfer and shows nothing more; called once when the program ends.
+    void stop();
 
-    /// Stores an option in the settings store; tells the user when the store cannot be written.
-    void StoreAppSetting(const QString& key, const QVariant& value);
-    /// Tells the user that file could not be written, so that nothing is lost unnoticed.
-    void ReportWriteFailure(const QString& file);
-    /// Called once the window is unloading: nothing may touch it afterwards.
-    void setUnloading() { m_unloading = true; }
-    bool unloading() const { return m_unloading; }
-
-    IniStore& iniStore() { return m_ini; }
-    StoredTextRandom& random() { return m_random; }
-    MainView& view() { return m_view; }
+    CheckStage stage() const { return m_stage; }
+    AutoCheck autoCheck() const { return m_autoCheck; }
+    /// Ticks counted since the last start, while the count runs.
+    std::optional<int> ticksSinceStart() const { return m_ticksSinceStart; }
+    /// True while the transfer runs or its page is still being read.
+    bool TransferRunning() const;
+    bool limitWarningShown() const { return m_limitWarningShown; }
 
 signals:
-    /// A successful evaluation has filled the chart (tests and benchmarks wait for it).
+    /// A check has succeeded: the chart shows its page and a limit warning has been closed.
     void evaluated();
+    /// The check has gone to another stage.
+    void stageChanged(CheckStage stage);
 
 private:
-    void receivePage();
-    /// The evaluation proper; true when the chart shows the page.
-    bool evaluate(const QString& text, bool complete);
-    void showRefusal(const QString& detail);
-    void fillChart(const QList<TrafficRow>& rows, float limit);
-    void warnAboveLimit(float current, float limit);
-    void applyProxy();
-    void yieldEvents();
+    void handle(CheckEvent event);
+    void startFetch();
+    void readPage();
+    void onPageRead();
+    void refuse();
+    void showChart();
+    void warnAboveLimit();
+    void succeed();
+    void onFetchFailed(int code, const QString& info);
 
     MainView& m_view;
-    PageFetcher& m_inet;
+    PageFetcher& m_fetcher;
     ConnectionProbe& m_probe;
-    StoredTextRandom& m_random;
-    IniStore m_ini;
-    QElapsedTimer m_sinceEvents;
-    bool m_receiving = false;
-    int m_evaluating = 0;
-    bool m_unloading = false;
+
+    CheckStage m_stage = CheckStage::Idle;
+    AutoCheck m_autoCheck = AutoCheck::Off;
+    std::optional<int> m_ticksSinceStart;
+    bool m_limitWarningShown = false;
+
+    /// What the stage's action works on: the received page, the failure report, the page's rows and limit.
+    QByteArray m_page;
+    QString m_failureReport;
+    std::optional<QList<TrafficRow>> m_rows;
+    float m_limit = 0;
+    QFutureWatcher<std::optional<QList<TrafficRow>>> m_reading;
 };

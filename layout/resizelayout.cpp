@@ -38,15 +38,7 @@ float grown(float delta, float share)
 
 } // namespace
 
-void ResizeLayout::ArrangeControls(LayoutForm& form, qint32 flag)
-{
-    if (flag == -1)
-        recordAll(form);
-    else
-        layOut(form);
-}
-
-void ResizeLayout::recordAll(LayoutForm& form)
+void ResizeLayout::recordDesign(LayoutForm& form)
 {
     RecordGeometry(form);
     for (const QString& name : {ChartFrame, SettingsFrame, ControlFrame, ChartArea, Chart}) {
@@ -55,7 +47,7 @@ void ResizeLayout::recordAll(LayoutForm& form)
     }
 }
 
-void ResizeLayout::layOut(LayoutForm& form)
+void ResizeLayout::arrange(LayoutForm& form)
 {
     if (measureWindow(form))
         layOutElements(form);
@@ -65,20 +57,20 @@ void ResizeLayout::layOut(LayoutForm& form)
 // this pass goes on; it reads them afterwards, so both passes end with the same layout.
 bool ResizeLayout::measureWindow(LayoutForm& form)
 {
-    DeltaWidth = 0;
-    DeltaHeight = 0;
+    m_deltaWidth = 0;
+    m_deltaHeight = 0;
     const auto width = RecordedWidth(form);
     const auto height = RecordedHeight(form);
     if (!width || !height)
         return false;
-    DeltaWidth = form.Width() - *width;
-    DeltaHeight = form.Height() - *height;
-    if (DeltaWidth < 0) {
-        DeltaWidth = 0;
+    m_deltaWidth = form.Width() - *width;
+    m_deltaHeight = form.Height() - *height;
+    if (m_deltaWidth < 0) {
+        m_deltaWidth = 0;
         form.setWidth(*width);
     }
-    if (DeltaHeight < 0) {
-        DeltaHeight = 0;
+    if (m_deltaHeight < 0) {
+        m_deltaHeight = 0;
         form.setHeight(*height);
     }
     return true;
@@ -128,25 +120,25 @@ std::optional<float> ResizeLayout::RecordedHeight(const LayoutElement& element)
 void ResizeLayout::ShiftLeft(LayoutElement& element, float share) const
 {
     if (const auto left = RecordedLeft(element))
-        element.setLeft(*left + grown(DeltaWidth, share));
+        element.setLeft(*left + grown(m_deltaWidth, share));
 }
 
 void ResizeLayout::ShiftTop(LayoutElement& element, float share) const
 {
     if (const auto top = RecordedTop(element))
-        element.setTop(*top + grown(DeltaHeight, share));
+        element.setTop(*top + grown(m_deltaHeight, share));
 }
 
 void ResizeLayout::StretchWidth(LayoutElement& element, float share) const
 {
     if (const auto width = RecordedWidth(element))
-        element.setWidth(*width + grown(DeltaWidth, share));
+        element.setWidth(*width + grown(m_deltaWidth, share));
 }
 
 void ResizeLayout::StretchHeight(LayoutElement& element, float share) const
 {
     if (const auto height = RecordedHeight(element))
-        element.setHeight(*height + grown(DeltaHeight, share));
+        element.setHeight(*height + grown(m_deltaHeight, share));
 }
 
 void ResizeLayout::ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const

@@ -31,16 +31,23 @@ public:
 class ResizeLayout
 {
 public:
-    /// The window's Width and Height minus its recorded ones, at least 0; set by each layout pass.
-    float DeltaWidth = 0;
-    float DeltaHeight = 0;
-
-    /// Flag -1 records the geometry of the window and of the five elements; any other flag lays
-    /// the elements out for the window's current size. A window narrower or lower than recorded is
-    /// given back its recorded width or height (the resize that this raises lays out once more).
+    /// Records the geometry of the window and of the five elements as designed.
+    void recordDesign(LayoutForm& form);
+    /// Lays the elements out for the window's current size. A window narrower or lower than recorded
+    /// is given back its recorded width or height (the resize that this raises lays out once more).
     /// A pass leaves alone every element without a record, and does nothing at all while the window
     /// has none.
-    void ArrangeControls(LayoutForm& form, qint32 flag);
+    void arrange(LayoutForm& form);
+
+    /// The window's Width and Height minus its recorded ones, at least 0; set by each layout pass.
+    float deltaWidth() const { return m_deltaWidth; }
+    float deltaHeight() const { return m_deltaHeight; }
+    /// Sets the differences that the shifts and stretches below apply, as a layout pass does.
+    void setDeltas(float width, float height)
+    {
+        m_deltaWidth = width;
+        m_deltaHeight = height;
+    }
 
     /// Writes the element's Left, Top, Width and Height into its Tag as "Left:Top:Width:Height",
     /// each number with "." as decimal point whatever the locale, so it reads back unchanged.
@@ -69,8 +76,9 @@ public:
                             Qt::CaseSensitivity comparison = Qt::CaseSensitive);
 
 private:
-    static void recordAll(LayoutForm& form);
-    void layOut(LayoutForm& form);
     bool measureWindow(LayoutForm& form);
     void layOutElements(LayoutForm& form) const;
+
+    float m_deltaWidth = 0;
+    float m_deltaHeight = 0;
 };

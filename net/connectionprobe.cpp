@@ -11,9 +11,9 @@ DefaultRouteProbe::DefaultRouteProbe(QString routeTable)
     : m_routeTable(std::move(routeTable))
 {}
 
-int DefaultRouteProbe::DetectConnectionApi()
+ConnectionApi DefaultRouteProbe::DetectConnectionApi()
 {
-    return QFile::exists(m_routeTable) ? 4 : 0;
+    return QFile::exists(m_routeTable) ? ConnectionApi::OnlineOnly : ConnectionApi::None;
 }
 
 QString DefaultRouteProbe::GetConnectionName(bool)

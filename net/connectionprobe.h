@@ -2,14 +2,20 @@
 
 #include <QString>
 
+/// How much a connection probe can tell. The numbers are the levels of the program's first design.
+enum class ConnectionApi {
+    None = 0,           ///< it can ask nothing: the program cannot run
+    OnlineOnly = 4,     ///< it only knows whether the machine is online
+    NamedConnection = 5 ///< it also names the connection
+};
+
 /// Tells whether the machine is online, and by which named connection.
 class ConnectionProbe
 {
 public:
     virtual ~ConnectionProbe() = default;
-    /// How much the probe can tell: 5 names the connection, 4 only knows online or not,
-    /// 0 can ask nothing (the program cannot run then).
-    virtual int DetectConnectionApi() = 0;
+    /// How much the probe can tell on this machine.
+    virtual ConnectionApi DetectConnectionApi() = 0;
     /// The current connection's name, or an empty text when offline. A connection named
     /// "LAN-..." counts only when lanAllowed.
     virtual QString GetConnectionName(bool lanAllowed) = 0;
@@ -21,7 +27,7 @@ class DefaultRouteProbe : public ConnectionProbe
 {
 public:
     explicit DefaultRouteProbe(QString routeTable = QStringLiteral("/proc/net/route"));
-    int DetectConnectionApi() override;
+    ConnectionApi DetectConnectionApi() override;
     QString GetConnectionName(bool lanAllowed) override;
 
     /// True when table (the text of /proc/net/route) holds a default route on an interface that is up.

@@ -1,6 +1,10 @@
-# The core's own units: request address, proxy answer, tray dispatch and connection probe.
+# The core's own units: request address, command line, the check's rules, tray activation and
+# connection probe.
 pw_add_test(tst_requesturl SOURCES tst_requesturl.cpp LIBS pw_core)
-pw_add_test(tst_traydispatch SOURCES tst_traydispatch.cpp LIBS pw_tray pw_net)
+pw_add_test(tst_commandline SOURCES tst_commandline.cpp LIBS pw_core)
+pw_add_test(tst_trafficcheck SOURCES tst_trafficcheck.cpp LIBS pw_core)
+pw_add_test(tst_trayicon SOURCES tst_trayicon.cpp LIBS pw_tray_gui)
+pw_add_test(tst_connectionprobe SOURCES tst_connectionprobe.cpp LIBS pw_net)
 pw_add_test(tst_mainwindow SOURCES tst_mainwindow.cpp LIBS pw_core_gui)
 pw_add_test(tst_settingspanel SOURCES tst_settingspanel.cpp LIBS pw_core_gui)
 pw_add_test(tst_fetchcycle SOURCES tst_fetchcycle.cpp LIBS pw_core_gui)

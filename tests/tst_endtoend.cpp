@@ -60,10 +60,8 @@ void TestEndToEnd::cleanup()
 
 std::unique_ptr<MainWindow> TestEndToEnd::typeAccount(const QString& password)
 {
-    auto form = std::make_unique<MainWindow>(QStringList(), m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
-    if (!form->Form_Load()) {
-        return nullptr;
-    }
+    auto form = std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    form->load();
     form->show();
     if (!QTest::qWaitForWindowActive(form.get())) {
         return nullptr;
@@ -114,7 +112,7 @@ void TestEndToEnd::pageBecomesChart()
     if (warns) {
         answerMessageBox(QMessageBox::Ok, &warning);
     }
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     QTest::mouseClick(check, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(evaluated.count(), 1, 15000);
     QCOMPARE(form->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(), QStringLiteral(" Daten vollständig"));

@@ -61,7 +61,7 @@ private slots:
     void windowStaysResponsiveDuringLongPage();
 
 private:
-    std::unique_ptr<MainWindow> loadForm(const QStringList& arguments = {});
+    std::unique_ptr<MainWindow> loadForm(StartMode mode = StartMode::Interactive);
     void fillAccount(MainWindow& form, const QString& domain, const QString& limit = QStringLiteral("1000"),
                      const QByteArray& password = Password);
     QString domainOf(const HttpTestServer& server) const { return QStringLiteral("127.0.0.1:%1").arg(server.port()); }
@@ -84,13 +84,11 @@ void TestFetchCycle::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<MainWindow> TestFetchCycle::loadForm(const QStringList& arguments)
+std::unique_ptr<MainWindow> TestFetchCycle::loadForm(StartMode mode)
 {
-    auto form = std::make_unique<MainWindow>(arguments, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
-    if (!form->Form_Load()) {
-        return nullptr;
-    }
-    if (!form->core().AutoCheckMode) {
+    auto form = std::make_unique<MainWindow>(mode, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    form->load();
+    if (!form->startsHidden()) {
         form->show();
     }
     // Ticks are given by the tests where they matter.
@@ -100,11 +98,11 @@ std::unique_ptr<MainWindow> TestFetchCycle::loadForm(const QStringList& argument
 
 void TestFetchCycle::fillAccount(MainWindow& form, const QString& domain, const QString& limit, const QByteArray& password)
 {
-    form.setAccountText(0, domain);
-    form.setAccountText(1, limit);
-    form.setAccountText(2, QString::fromUtf8(User));
-    form.setAccountText(3, QString::fromUtf8(password));
-    form.setCheckButtonEnabled(form.core().AccountDataComplete());
+    form.setAccountText(AccountField::Domain, domain);
+    form.setAccountText(AccountField::Limit, limit);
+    form.setAccountText(AccountField::Login, QString::fromUtf8(User));
+    form.setAccountText(AccountField::Password, QString::fromUtf8(password));
+    form.setCheckButtonEnabled(AccountDataComplete(form));
 }
 
 void TestFetchCycle::checkShowsStagesAndChart()
@@ -115,7 +113,7 @@ void TestFetchCycle::checkShowsStagesAndChart()
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
     QSignalSpy status(form.get(), &MainWindow::statusTextChanged);
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QStringList texts;
@@ -152,7 +150,7 @@ void TestFetchCycle::credentialsReachServerAsTyped()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server), QStringLiteral("1000"), password);
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QCOMPARE(server.requests().constLast().password, password);
@@ -168,13 +166,13 @@ void TestFetchCycle::secondPressIgnoredWhileRunning()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(server.requests().size(), 1);
-    form->core().Ticker_Timer();
-    QCOMPARE(form->core().RequestTicks, 1);
+    form->check().onTick();
+    QCOMPARE(form->check().ticksSinceStart(), std::optional<int>(1));
     pressCheck(*form);
-    QCOMPARE(form->core().RequestTicks, 1); // a refused start changes nothing, not even the count
+    QCOMPARE(form->check().ticksSinceStart(), std::optional<int>(1)); // a refused start changes nothing, not even the count
     QTRY_COMPARE(evaluated.count(), 1);
     QTest::qWait(100);
     QCOMPARE(server.requests().size(), 1);
@@ -243,7 +241,7 @@ void TestFetchCycle::failuresAreRefused()
     QVERIFY(!seen.detail.contains(QStringLiteral("Ge:h")));
     QVERIFY(!form->chartControl().isChartVisible());
     QVERIFY(!form->isUnloaded());
-    QVERIFY(!form->pageFetcher().StillExecuting());
+    QVERIFY(!form->pageFetcher().isRunning());
 }
 
 void TestFetchCycle::everyCheckProvesCredentials()
@@ -253,7 +251,7 @@ void TestFetchCycle::everyCheckProvesCredentials()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server));
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     // A wrong new password must be refused, not answered from what the client remembers.
@@ -280,14 +278,14 @@ void TestFetchCycle::statusClearedOnThirtiethTick()
     pressCheck(*form);
     QCOMPARE(status->text(), QStringLiteral(" Starte Anfrage an Server..."));
     for (int tick = 1; tick < 30; ++tick) {
-        form->core().Ticker_Timer();
+        form->check().onTick();
     }
     QCOMPARE(status->text(), QStringLiteral(" Starte Anfrage an Server..."));
-    form->core().Ticker_Timer();
+    form->check().onTick();
     QCOMPARE(status->text(), QStringLiteral(" "));
-    QVERIFY(!form->core().RequestActive);
+    QVERIFY(!form->check().ticksSinceStart());
     // The count only ends; the transfer goes on until it ends by itself.
-    QVERIFY(form->pageFetcher().StillExecuting());
+    QVERIFY(form->pageFetcher().isRunning());
 }
 
 void TestFetchCycle::limitWarning_data()
@@ -326,11 +324,11 @@ void TestFetchCycle::limitWarning()
     form->hide(); // the warning brings the window up
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QCOMPARE(seen.seen, warns);
-    QCOMPARE(form->core().LimitWarningShown, warns);
+    QCOMPARE(form->check().limitWarningShown(), warns);
     QCOMPARE(form->isVisible(), warns);
     if (warns) {
         QCOMPARE(seen.text, text);
@@ -352,10 +350,10 @@ void TestFetchCycle::warningOncePerRun()
         ++warnings;
         pressButton(dialog, QMessageBox::Ok);
     });
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
-    form->setAccountText(1, QStringLiteral("50")); // a changed limit does not warn again
+    form->setAccountText(AccountField::Limit, QStringLiteral("50")); // a changed limit does not warn again
     onNextModal(
         [&](QDialog* dialog) {
             ++warnings;
@@ -387,16 +385,16 @@ void TestFetchCycle::automaticCheckWaitsForConnection()
     QFETCH(bool, starts);
     HttpTestServer server;
     server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
-    auto form = std::make_unique<MainWindow>(QStringList{"/AUTOSTART"}, m_probe, m_dir->filePath("Pegelwart.INI"));
+    auto form = std::make_unique<MainWindow>(StartMode::Autostart, m_probe, m_dir->filePath("Pegelwart.INI"));
     QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("LAN"), lan ? 1 : 0));
     m_probe.name = connection;
-    QVERIFY(form->Form_Load());
+    form->load();
     fillAccount(*form, domainOf(server));
-    form->core().AutoCheckMode = true;
+    form->check().startAutomaticCheck();
     form->ticker().stop();
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
-    form->core().Ticker_Timer();
-    QCOMPARE(form->core().AutoCheckStarted, starts);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
+    form->check().onTick();
+    QCOMPARE(form->check().autoCheck(), starts ? AutoCheck::Started : AutoCheck::WaitingForConnection);
     if (!starts) {
         QTest::qWait(200);
         QVERIFY(server.requests().isEmpty());
@@ -404,8 +402,7 @@ void TestFetchCycle::automaticCheckWaitsForConnection()
     }
     QTRY_COMPARE(evaluated.count(), 1);
     // A successful evaluation ends the automatic mode; the window stays hidden, the program runs.
-    QVERIFY(!form->core().AutoCheckMode);
-    QVERIFY(!form->core().AutoCheckStarted);
+    QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
     QVERIFY(!form->isVisible());
     QVERIFY(!form->isUnloaded());
 }
@@ -419,11 +416,11 @@ void TestFetchCycle::autostopClosesAfterAutomaticCheck()
     QVERIFY(form);
     fillAccount(*form, domainOf(server), QStringLiteral("100")); // above the limit: warning first
     form->hide();
-    form->core().AutoCheckMode = true;
+    form->check().startAutomaticCheck();
     QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
-    form->core().Ticker_Timer();
+    form->check().onTick();
     QTRY_COMPARE(unloaded.count(), 1);
     QVERIFY(seen.seen);
     QVERIFY(seen.text.startsWith(QStringLiteral("Warnung:")));
@@ -432,7 +429,7 @@ void TestFetchCycle::autostopClosesAfterAutomaticCheck()
     auto manual = loadForm();
     QVERIFY(manual);
     fillAccount(*manual, domainOf(server));
-    QSignalSpy evaluated(&manual->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&manual->check(), &TrafficCheck::evaluated);
     pressCheck(*manual);
     QTRY_COMPARE(evaluated.count(), 1);
     QVERIFY(!manual->isUnloaded());
@@ -452,16 +449,17 @@ void TestFetchCycle::closingDuringTransferAsks()
     SeenDialog seen;
     answerMessageBox(QMessageBox::No, &seen);
     QTest::mouseClick(form->findChild<QPushButton*>("quitButton"), Qt::LeftButton);
-    QVERIFY(seen.seen);
+    QTRY_VERIFY(seen.seen);
     QCOMPARE(seen.text, QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt abbrechen?"));
     QCOMPARE(seen.icon, int(QMessageBox::Question));
+    QTest::qWait(50);
     QCOMPARE(unloaded.count(), 0);
-    QVERIFY(form->pageFetcher().StillExecuting());
+    QVERIFY(form->pageFetcher().isRunning());
 
     answerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(form->findChild<QPushButton*>("quitButton"), Qt::LeftButton);
-    QCOMPARE(unloaded.count(), 1);
-    QVERIFY(!form->pageFetcher().StillExecuting());
+    QTRY_COMPARE(unloaded.count(), 1);
+    QVERIFY(!form->pageFetcher().isRunning());
     QTRY_COMPARE(server.closedConnections(), 1);
 }
 
@@ -475,9 +473,9 @@ void TestFetchCycle::proxyUsedWhenTicked()
     QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("ProxyPort"), proxy.port()));
     auto form = loadForm();
     QVERIFY(form);
-    QCOMPARE(form->optionState(OptionBox::Proxy), 1);
+    QCOMPARE(form->optionState(OptionBox::Proxy), BoxState::Ticked);
     fillAccount(*form, QStringLiteral("statistik.invalid"));
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     pressCheck(*form);
     QTRY_COMPARE(evaluated.count(), 1);
     QCOMPARE(proxy.requests().constLast().target, QByteArray("http://statistik.invalid/logs/traffic.html"));
@@ -494,11 +492,11 @@ void TestFetchCycle::windowStaysResponsiveDuringLongPage()
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server), QStringLiteral("1000000"));
-    QSignalSpy evaluated(&form->core(), &TrafficCheck::evaluated);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
     int ticksDuringWork = 0;
     QTimer beat;
     connect(&beat, &QTimer::timeout, this, [&] {
-        if (form->core().CheckBusy()) {
+        if (form->check().TransferRunning()) {
             ++ticksDuringWork;
         }
     });

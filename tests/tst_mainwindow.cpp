@@ -1,5 +1,6 @@
 #include "components/chartcontrol.h"
 #include "core/mainwindow.h"
+#include "core/startup.h"
 #include "fakeprobe.h"
 #include "modalanswer.h"
 #include "system/appsettings.h"
@@ -40,8 +41,8 @@ private slots:
     void checkButtonFollowsAccountData_data();
     void checkButtonFollowsAccountData();
     void statusTextHasLeadingBlank();
-    void commandLineStartsAutomaticCheck_data();
-    void commandLineStartsAutomaticCheck();
+    void autostartStartsAutomaticCheck_data();
+    void autostartStartsAutomaticCheck();
     void closeButtonHidesAndStoresPlacement();
     void hideButtonHidesWithoutStoringPlacement();
     void endUnloads();
@@ -50,7 +51,7 @@ private slots:
     void noConnectionLibraryEndsAtOnce();
 
 private:
-    std::unique_ptr<MainWindow> makeForm(const QStringList& arguments = {});
+    std::unique_ptr<MainWindow> makeForm(StartMode mode = StartMode::Interactive);
     void writeAccount(const QString& domain, const QString& limit, const QString& login, const QString& password);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -72,9 +73,9 @@ void TestMainWindow::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<MainWindow> TestMainWindow::makeForm(const QStringList& arguments)
+std::unique_ptr<MainWindow> TestMainWindow::makeForm(StartMode mode)
 {
-    auto form = std::make_unique<MainWindow>(arguments, m_probe, m_ini);
+    auto form = std::make_unique<MainWindow>(mode, m_probe, m_ini);
     return form;
 }
 
@@ -123,7 +124,7 @@ void TestMainWindow::controlsAsDesigned()
     QFETCH(QString, name);
     QFETCH(QRect, twips);
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     auto* widget = form->findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
@@ -136,7 +137,7 @@ void TestMainWindow::captionsKeysAndFonts()
     auto form = makeForm();
     auto* lan = form->findChild<QCheckBox*>(QStringLiteral("lanCheckBox"));
     QCOMPARE(lan->checkState(), Qt::PartiallyChecked); // grayed until the load applies the stored state
-    QVERIFY(form->Form_Load());
+    form->load();
     QCOMPARE(form->windowTitle(), QStringLiteral("Pegelwart"));
     QVERIFY(!form->windowIcon().isNull());
 
@@ -188,7 +189,7 @@ void TestMainWindow::captionsKeysAndFonts()
 void TestMainWindow::tabOrder()
 {
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QStringList expected = {"domainEdit",       "loginEdit",      "passwordEdit", "limitEdit", "lanCheckBox", "autoStartCheckBox",
@@ -211,7 +212,7 @@ void TestMainWindow::tabOrder()
 void TestMainWindow::accessibleNames()
 {
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QList<QPair<QString, QString>> names = {{"domainEdit", "Domain-Name"},  {"limitEdit", "Limit in MB"},
@@ -235,20 +236,19 @@ void TestMainWindow::startsFromStoredAccountFields()
     writeAccount(QStringLiteral("www.beispiel.de"), QStringLiteral("1500"), QStringLiteral("web123"),
                  QStringLiteral("Pässwort\\1"));
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
-    QCOMPARE(form->accountText(0), QStringLiteral("www.beispiel.de"));
-    QCOMPARE(form->accountText(1), QStringLiteral("1500"));
-    QCOMPARE(form->accountText(2), QStringLiteral("web123"));
-    QCOMPARE(form->accountText(3), QStringLiteral("Pässwort\\1"));
+    form->load();
+    QCOMPARE(form->accountText(AccountField::Domain), QStringLiteral("www.beispiel.de"));
+    QCOMPARE(form->accountText(AccountField::Limit), QStringLiteral("1500"));
+    QCOMPARE(form->accountText(AccountField::Login), QStringLiteral("web123"));
+    QCOMPARE(form->accountText(AccountField::Password), QStringLiteral("Pässwort\\1"));
     QVERIFY(form->findChild<QPushButton*>(QStringLiteral("checkButton"))->isEnabled());
-    QCOMPARE(form->core().IniFilePath, m_ini);
+    QCOMPARE(form->panel().iniFile(), m_ini);
     // Nothing stored yet: the options come up with their defaults.
-    QCOMPARE(form->optionState(OptionBox::UsingLAN), 0);
-    QCOMPARE(form->optionState(OptionBox::Proxy), 0);
+    QCOMPARE(form->optionState(OptionBox::UsingLAN), BoxState::Clear);
+    QCOMPARE(form->optionState(OptionBox::Proxy), BoxState::Clear);
     QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("proxyCheckBox"))->isEnabled());
-    QCOMPARE(form->core().ProxyName, QStringLiteral("MeinProxy"));
-    QCOMPARE(form->core().ProxyPort, 8080);
-    QVERIFY(form->core().FormLoaded);
+    QCOMPARE(form->panel().proxyName(), QStringLiteral("MeinProxy"));
+    QCOMPARE(form->panel().proxyPort(), 8080);
 }
 
 void TestMainWindow::checkButtonFollowsAccountData_data()
@@ -284,44 +284,41 @@ void TestMainWindow::checkButtonFollowsAccountData()
     QFETCH(QString, password);
     writeAccount(domain, QString(), login, password);
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     QTEST(form->findChild<QPushButton*>(QStringLiteral("checkButton"))->isEnabled(), "enabled");
 }
 
 void TestMainWindow::statusTextHasLeadingBlank()
 {
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     auto* status = form->findChild<QLabel*>(QStringLiteral("statusLabel"));
-    form->core().ShowStatus(QStringLiteral("Daten vollständig"));
+    form->check().ShowStatus(QStringLiteral("Daten vollständig"));
     QCOMPARE(status->text(), QStringLiteral(" Daten vollständig"));
-    form->core().ShowStatus(QString());
+    form->check().ShowStatus(QString());
     QCOMPARE(status->text(), QStringLiteral(" "));
 }
 
-void TestMainWindow::commandLineStartsAutomaticCheck_data()
+void TestMainWindow::autostartStartsAutomaticCheck_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("autostart");
     QTest::addColumn<bool>("complete");
     QTest::addColumn<bool>("automatic");
-    QTest::newRow("switch") << QStringList{"/AUTOSTART"} << true << true;
-    QTest::newRow("lower case") << QStringList{"/autostart"} << true << true;
-    QTest::newRow("blanks around") << QStringList{"  /AutoStart "} << true << true;
-    QTest::newRow("further word") << QStringList{"/AUTOSTART", "x"} << true << false;
-    QTest::newRow("other switch") << QStringList{"/START"} << true << false;
-    QTest::newRow("none") << QStringList{} << true << false;
-    QTest::newRow("incomplete account") << QStringList{"/AUTOSTART"} << false << false;
+    QTest::newRow("autostart") << true << true << true;
+    QTest::newRow("by the user") << false << true << false;
+    QTest::newRow("incomplete account") << true << false << false;
 }
 
-void TestMainWindow::commandLineStartsAutomaticCheck()
+void TestMainWindow::autostartStartsAutomaticCheck()
 {
-    QFETCH(QStringList, arguments);
+    QFETCH(bool, autostart);
     QFETCH(bool, complete);
     QFETCH(bool, automatic);
     writeAccount(QStringLiteral("d"), QString(), QStringLiteral("l"), complete ? QStringLiteral("p") : QString());
-    auto form = makeForm(arguments);
-    QVERIFY(form->Form_Load());
-    QCOMPARE(form->core().AutoCheckMode, automatic);
+    auto form = makeForm(autostart ? StartMode::Autostart : StartMode::Interactive);
+    form->load();
+    QCOMPARE(form->check().autoCheck() != AutoCheck::Off, automatic);
+    QCOMPARE(form->startsHidden(), automatic);
     QVERIFY(!form->isVisible()); // shown by the caller, and only when not automatic
     QVERIFY(form->trayIcon().added());
 }
@@ -329,7 +326,7 @@ void TestMainWindow::commandLineStartsAutomaticCheck()
 void TestMainWindow::closeButtonHidesAndStoresPlacement()
 {
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
@@ -346,7 +343,7 @@ void TestMainWindow::closeButtonHidesAndStoresPlacement()
 void TestMainWindow::hideButtonHidesWithoutStoringPlacement()
 {
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
@@ -358,14 +355,13 @@ void TestMainWindow::hideButtonHidesWithoutStoringPlacement()
 void TestMainWindow::endUnloads()
 {
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     form->show();
     QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("quitButton")), Qt::LeftButton);
     QCOMPARE(unloaded.count(), 1);
     QVERIFY(form->isUnloaded());
     QVERIFY(!form->trayIcon().added());
-    QVERIFY(!form->trayHook().hooked());
     QVERIFY(!form->ticker().isActive());
     QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
 }
@@ -373,7 +369,7 @@ void TestMainWindow::endUnloads()
 void TestMainWindow::sessionEndClosesSilently()
 {
     auto form = makeForm();
-    QVERIFY(form->Form_Load());
+    form->load();
     form->show();
     bool asked = false;
     onNextModal(
@@ -383,7 +379,8 @@ void TestMainWindow::sessionEndClosesSilently()
         },
         nullptr, 300);
     QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
-    QVERIFY(form->Unload(2));
+    form->requestUnload(UnloadReason::SessionEnd);
+    QVERIFY(form->isUnloaded());
     QCOMPARE(unloaded.count(), 1);
     QTest::qWait(400);
     QVERIFY(!asked); // no transfer runs: nothing to ask
@@ -392,15 +389,15 @@ void TestMainWindow::sessionEndClosesSilently()
 void TestMainWindow::trayPressBringsWindowBack()
 {
     writeAccount(QStringLiteral("d"), QString(), QStringLiteral("l"), QStringLiteral("p"));
-    auto form = makeForm({QStringLiteral("/AUTOSTART")});
+    auto form = makeForm(StartMode::Autostart);
     m_probe.name.clear(); // offline: the automatic check waits
-    QVERIFY(form->Form_Load());
-    QVERIFY(form->core().AutoCheckMode);
+    form->load();
+    QCOMPARE(form->check().autoCheck(), AutoCheck::WaitingForConnection);
     QVERIFY(!form->isVisible());
     // A press of the left button on the icon arrives as activation "Trigger".
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Trigger);
     QVERIFY(form->isVisible());
-    QVERIFY(!form->core().AutoCheckMode);
+    QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
     form->hide();
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Context);
     QVERIFY(form->isVisible());
@@ -408,16 +405,17 @@ void TestMainWindow::trayPressBringsWindowBack()
 
 void TestMainWindow::noConnectionLibraryEndsAtOnce()
 {
-    m_probe.level = 0;
-    auto form = makeForm();
+    m_probe.level = ConnectionApi::None;
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
-    QVERIFY(!form->Form_Load());
+    QVERIFY(!Startup::passConnectionGate(m_probe));
     QVERIFY(seen.seen);
+    QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
+    QCOMPARE(seen.icon, int(QMessageBox::Critical));
     QCOMPARE(seen.text, QStringLiteral("Ihr System ist nicht aktuell genug:\n\nSie müssen zumindest den Internet "
                                        "Explorer V4.0 installiert haben!"));
-    QVERIFY(!form->trayIcon().added());
-    QVERIFY(!form->core().FormLoaded);
+    m_probe.level = ConnectionApi::OnlineOnly;
+    QVERIFY(Startup::passConnectionGate(m_probe));
 }
 
 QTEST_MAIN(TestMainWindow)

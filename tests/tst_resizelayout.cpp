@@ -111,12 +111,12 @@ struct LoadedWindow
     LoadedWindow()
     {
         window.onResize = [this] { resizeHandler(); };
-        app.ArrangeControls(window, -1);
+        app.recordDesign(window);
     }
     void resizeHandler()
     {
         ++passes;
-        app.ArrangeControls(window, 0);
+        app.arrange(window);
     }
     void resizeByUser(QSizeF size)
     {
@@ -203,8 +203,8 @@ void TestResizeLayout::layOut()
     QCOMPARE(loaded.window.size(), size);
     QTEST(loaded.window.geometries(), "geometries");
     QTEST(loaded.passes, "passes");
-    QCOMPARE(loaded.app.DeltaWidth, float(size.width() - DesignSize.width()));
-    QCOMPARE(loaded.app.DeltaHeight, float(size.height() - DesignSize.height()));
+    QCOMPARE(loaded.app.deltaWidth(), float(size.width() - DesignSize.width()));
+    QCOMPARE(loaded.app.deltaHeight(), float(size.height() - DesignSize.height()));
 }
 
 void TestResizeLayout::measuredAgainstRecord()
@@ -225,12 +225,12 @@ void TestResizeLayout::passBeforeRecordLeavesAllAlone()
     ResizeLayout app;
     window.resizeByUser(QSizeF(100, 9000));
 
-    app.ArrangeControls(window, 0);
+    app.arrange(window);
 
     QCOMPARE(window.size(), QSizeF(100, 9000));
     QCOMPARE(window.geometries(), Design);
-    QCOMPARE(app.DeltaWidth, 0.f);
-    QCOMPARE(app.DeltaHeight, 0.f);
+    QCOMPARE(app.deltaWidth(), 0.f);
+    QCOMPARE(app.deltaHeight(), 0.f);
 }
 
 void TestResizeLayout::elementWithoutRecordLeftAlone()
@@ -275,8 +275,7 @@ void TestResizeLayout::shares()
     ResizeLayout::RecordGeometry(element);
     element.setGeometry(QRectF(1, 2, 3, 4)); // the record counts, not the current geometry
     ResizeLayout app;
-    app.DeltaWidth = 600;
-    app.DeltaHeight = 300;
+    app.setDeltas(600, 300);
 
     const std::map<QString, std::function<void()>> operations{
         {"ShiftLeft", [&] { app.ShiftLeft(element, share); }},

@@ -68,10 +68,8 @@ void TestSettingsPanel::cleanup()
 
 std::unique_ptr<MainWindow> TestSettingsPanel::loadForm()
 {
-    auto form = std::make_unique<MainWindow>(QStringList(), m_probe, m_ini);
-    if (!form->Form_Load()) {
-        return nullptr;
-    }
+    auto form = std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_ini);
+    form->load();
     form->show();
     return form;
 }
@@ -89,22 +87,22 @@ void TestSettingsPanel::loadAppliesStoredOptions_data()
     QTest::addColumn<int>("lan");
     QTest::addColumn<int>("proxy");
     QTest::addColumn<bool>("proxyEnabled");
-    QTest::addColumn<int>("chartType");
+    QTest::addColumn<bool>("chart3D");
     QTest::addColumn<int>("autoUnload");
     QTest::addColumn<QVariantMap>("storedAfter");
 
-    QTest::newRow("nothing stored") << QVariantMap{} << 0 << 0 << false << 7 << 0
+    QTest::newRow("nothing stored") << QVariantMap{} << 0 << 0 << false << false << 0
                                     << QVariantMap{{"LAN", "0"},
                                                    {"UseProxy", "absent"},
                                                    {"AutoUnload", "absent"},
                                                    {"3D", "absent"}};
-    QTest::newRow("proxy without LAN") << QVariantMap{{"LAN", "0"}, {"UseProxy", "1"}} << 0 << 0 << false << 7 << 0
+    QTest::newRow("proxy without LAN") << QVariantMap{{"LAN", "0"}, {"UseProxy", "1"}} << 0 << 0 << false << false << 0
                                        << QVariantMap{{"LAN", "0"}, {"UseProxy", "1"}};
-    QTest::newRow("proxy with LAN") << QVariantMap{{"LAN", "1"}, {"UseProxy", "1"}} << 1 << 1 << true << 7 << 0
+    QTest::newRow("proxy with LAN") << QVariantMap{{"LAN", "1"}, {"UseProxy", "1"}} << 1 << 1 << true << false << 0
                                     << QVariantMap{{"LAN", "1"}, {"UseProxy", "1"}};
-    QTest::newRow("3D and autostop") << QVariantMap{{"3D", "1"}, {"AutoUnload", "1"}} << 0 << 0 << false << 6 << 1
+    QTest::newRow("3D and autostop") << QVariantMap{{"3D", "1"}, {"AutoUnload", "1"}} << 0 << 0 << false << true << 1
                                      << QVariantMap{{"3D", "1"}, {"AutoUnload", "1"}};
-    QTest::newRow("hand-edited text") << QVariantMap{{"LAN", "ja"}, {"3D", "x"}} << 0 << 0 << false << 7 << 0
+    QTest::newRow("hand-edited text") << QVariantMap{{"LAN", "ja"}, {"3D", "x"}} << 0 << 0 << false << false << 0
                                       << QVariantMap{{"LAN", "0"}};
 }
 
@@ -126,11 +124,11 @@ void TestSettingsPanel::loadAppliesStoredOptions()
     QVERIFY(form);
     QTest::qWait(600);
     QVERIFY2(!dialogOpened, "no dialog may open while the window loads");
-    QTEST(form->optionState(OptionBox::UsingLAN), "lan");
-    QTEST(form->optionState(OptionBox::Proxy), "proxy");
+    QTEST(int(form->optionState(OptionBox::UsingLAN)), "lan");
+    QTEST(int(form->optionState(OptionBox::Proxy)), "proxy");
     QTEST(box(*form, "proxyCheckBox")->isEnabled(), "proxyEnabled");
-    QTEST(form->chartControl().chartType(), "chartType");
-    QTEST(form->optionState(OptionBox::AutoUnload), "autoUnload");
+    QTEST(form->chartControl().chartKind() == ChartKind::ThreeD, "chart3D");
+    QTEST(int(form->optionState(OptionBox::AutoStop)), "autoUnload");
     for (auto it = storedAfter.cbegin(); it != storedAfter.cend(); ++it) {
         QCOMPARE(stored(qPrintable(it.key())), it.value().toString());
     }
@@ -143,13 +141,14 @@ void TestSettingsPanel::lanBoxGovernsProxyBox()
     QCheckBox* lan = box(*form, "lanCheckBox");
     QCheckBox* proxy = box(*form, "proxyCheckBox");
     QTest::mouseClick(lan, Qt::LeftButton);
-    QCOMPARE(form->optionState(OptionBox::UsingLAN), 1);
+    QCOMPARE(form->optionState(OptionBox::UsingLAN), BoxState::Ticked);
     QVERIFY(proxy->isEnabled());
     QCOMPARE(stored("LAN"), QStringLiteral("1"));
 
     answerInputBox(QStringLiteral("cache.example:3128"));
     QTest::mouseClick(proxy, Qt::LeftButton);
     QCOMPARE(stored("UseProxy"), QStringLiteral("1"));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
 
     // Clearing LAN clears and disables the proxy box and stores both, without a dialog.
     bool dialogOpened = false;
@@ -162,7 +161,7 @@ void TestSettingsPanel::lanBoxGovernsProxyBox()
     QTest::mouseClick(lan, Qt::LeftButton);
     QTest::qWait(400);
     QVERIFY(!dialogOpened);
-    QCOMPARE(form->optionState(OptionBox::Proxy), 0);
+    QCOMPARE(form->optionState(OptionBox::Proxy), BoxState::Clear);
     QVERIFY(!proxy->isEnabled());
     QCOMPARE(stored("LAN"), QStringLiteral("0"));
     QCOMPARE(stored("UseProxy"), QStringLiteral("0"));
@@ -218,12 +217,12 @@ void TestSettingsPanel::proxyDialog()
     };
     answerFrom(0);
     QTest::mouseClick(box(*form, "proxyCheckBox"), Qt::LeftButton);
-    QVERIFY(seen[0].seen);
+    QTRY_VERIFY(seen[0].seen);
     QCOMPARE(seen[0].title, QStringLiteral("Pegelwart: Proxy-Einstellungen"));
     QVERIFY(seen[0].text.startsWith(QStringLiteral("Hier können Sie die Proxy-Einstellungen vornehmen.")));
     QCOMPARE(seen[0].preset, QStringLiteral("MeinProxy:8080"));
     for (int i = 0; i < answers.size(); ++i) {
-        QVERIFY(seen[i].seen);
+        QTRY_VERIFY(seen[i].seen);
         if (answers[i].startsWith(QLatin1Char('?'))) {
             QCOMPARE(seen[i].text,
                      QStringLiteral("Ihre Eingabe war leider fehlerhaft. Möchten Sie es nochmal versuchen?"));
@@ -234,7 +233,7 @@ void TestSettingsPanel::proxyDialog()
     QTEST(stored("ProxyName"), "name");
     QTEST(stored("ProxyPort"), "port");
     // Whatever the dialog's outcome, the box stays ticked and stored.
-    QCOMPARE(form->optionState(OptionBox::Proxy), 1);
+    QCOMPARE(form->optionState(OptionBox::Proxy), BoxState::Ticked);
     QCOMPARE(stored("UseProxy"), QStringLiteral("1"));
 }
 
@@ -244,10 +243,10 @@ void TestSettingsPanel::chartKindFollowsBox()
     QVERIFY(form);
     QCheckBox* do3D = box(*form, "chart3DCheckBox");
     QTest::mouseClick(do3D, Qt::LeftButton);
-    QCOMPARE(form->chartControl().chartType(), 6);
+    QCOMPARE(form->chartControl().chartKind(), ChartKind::ThreeD);
     QCOMPARE(stored("3D"), QStringLiteral("1"));
     QTest::mouseClick(do3D, Qt::LeftButton);
-    QCOMPARE(form->chartControl().chartType(), 7);
+    QCOMPARE(form->chartControl().chartKind(), ChartKind::TwoD);
     QCOMPARE(stored("3D"), QStringLiteral("0"));
 }
 
@@ -372,8 +371,8 @@ void TestSettingsPanel::placementRestored()
             QVERIFY(AppSettings::SaveAppSetting(QLatin1String(keys[i]), topLeftWidthHeight[i]));
         }
     }
-    auto form = std::make_unique<MainWindow>(QStringList(), m_probe, m_ini);
-    QVERIFY(form->Form_Load());
+    auto form = std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_ini);
+    form->load();
     const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     auto px = [dpi](double t) { return qRound(Twips::toPixels(t, dpi)); };
@@ -392,8 +391,8 @@ void TestSettingsPanel::placementRestored()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QRect before = form->frameGeometry();
     form->close();
-    auto again = std::make_unique<MainWindow>(QStringList(), m_probe, m_ini);
-    QVERIFY(again->Form_Load());
+    auto again = std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_ini);
+    again->load();
     QCOMPARE(again->frameGeometry(), before);
 }
 

@@ -1,30 +1,34 @@
 #pragma once
 
-#include "tray/traydispatch.h"
-
 #include <QObject>
 #include <QSystemTrayIcon>
 
-/// The program's icon in the notification area. Its mouse events are handed to the window's
-/// message hook as callback message 1024 with the matching mouse message.
+/// Whether an activation of the tray icon brings the window back: a press of the left or the right
+/// button does; a double click does not, as its first press has already done it.
+bool activationShowsWindow(QSystemTrayIcon::ActivationReason reason);
+
+/// The program's icon in the notification area.
 class TrayIcon : public QObject
 {
     Q_OBJECT
 public:
-    explicit TrayIcon(NI_Private::TrayMessageHook& hook, QObject* parent = nullptr);
+    explicit TrayIcon(QObject* parent = nullptr);
 
-    void AddTrayIcon(int id, const QIcon& icon, const QString& tip);
-    void RemoveTrayIcon(int id);
+    /// Shows the icon with its tip (cut to what a notification area takes).
+    void add(const QIcon& icon, const QString& tip);
+    void remove();
     /// True while the icon is added, whether or not a notification area shows it right now.
     bool added() const { return m_icon.isVisible(); }
     /// True when a notification area is there to show the icon.
     static bool trayAvailable();
-    /// The mouse message that an activation stands for (0 for none).
-    static qintptr mouseMessageFor(QSystemTrayIcon::ActivationReason reason);
     QSystemTrayIcon& systemTrayIcon() { return m_icon; }
 
+signals:
+    /// The user pressed the icon in a way that brings the window back.
+    void showWindowRequested();
+
 private:
-    NI_Private::TrayMessageHook& m_hook;
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+
     QSystemTrayIcon m_icon;
-    int m_id = 0;
 };

@@ -17,7 +17,7 @@ import traceback
 import pyatspi
 from gi.repository import Atspi
 
-APP_NAME = "pegelwart"
+APP_NAME = "Pegelwart"
 FRAME_NAME = "Pegelwart"
 BUTTONS = ["Prüfen", "Ausblenden", "Info", "Hilfe", "Ende"]
 CHECK_BOXES = ["Benutze LAN", "Benutze Proxy", "Autostart", "Autostop", "3D-Darstelllung"]

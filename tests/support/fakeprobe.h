@@ -8,11 +8,11 @@ namespace TestSupport {
 class FakeProbe : public ConnectionProbe
 {
 public:
-    int level = 5;
+    ConnectionApi level = ConnectionApi::NamedConnection;
     QString name = QStringLiteral("Testnetz");
     int asked = 0;
 
-    int DetectConnectionApi() override { return level; }
+    ConnectionApi DetectConnectionApi() override { return level; }
     QString GetConnectionName(bool lanAllowed) override
     {
         ++asked;

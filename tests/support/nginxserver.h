@@ -13,7 +13,7 @@
 ///     NginxServer nginx("anna", "geheim");
 ///     QVERIFY(nginx.putFile("logs/traffic.html", page));
 ///     QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
-///     ctrl.Execute(nginx.url()); // add the credentials to the URL
+///     fetcher.start(nginx.url()); // add the credentials to the URL
 class NginxServer
 {
 public:

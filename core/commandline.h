@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// How the program was started.
+enum class StartMode {
+    Interactive, ///< by the user: the window shows
+    Autostart,   ///< with the desktop session ("/AUTOSTART"): the check runs hidden once online
+};
+
+/// What the command line asks for.
+struct CommandLine
+{
+    enum class Request { Run, ShowHelp, ShowVersion };
+    Request request = Request::Run;
+    StartMode mode = StartMode::Interactive;
+    /// The text to print for ShowHelp and ShowVersion.
+    QString text;
+};
+
+/// Reads the program's arguments (the program's name first). "--help"/"-h" and "--version"/"-v"
+/// ask for their text; "/AUTOSTART" alone, in any letter case and with blanks around it, starts
+/// the automatic check; any other argument starts the program normally.
+CommandLine ParseCommandLine(const QStringList& arguments);

@@ -1,0 +1,280 @@
+#include "components/pagefetcher.h"
+#include "core/checkstages.h"
+#include "core/trafficcheck.h"
+#include "fakeprobe.h"
+#include "fakeview.h"
+#include "httptestserver.h"
+#include "trafficpages.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace TestSupport;
+
+Q_DECLARE_METATYPE(CheckStage)
+Q_DECLARE_METATYPE(CheckEvent)
+Q_DECLARE_METATYPE(CheckAction)
+
+namespace {
+const QString Starting = QStringLiteral(" Starte Anfrage an Server...");
+const QString Receiving = QStringLiteral(" Erhalte Daten ...");
+const QString Complete = QStringLiteral(" Daten vollständig");
+const QString Refused = QStringLiteral(" Daten können nicht ausgewertet werden");
+} // namespace
+
+// The check's rules without a window: its stages, status texts, boxes, chart rows, the limit
+// warning, the automatic check and Autostop, over real sockets to an in-test server.
+class TestTrafficCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void stageTable_data();
+    void stageTable();
+    void successfulCheck();
+    void refusalHoldsTheCheckUntilClosed();
+    void limitWarningEndsTheCheckWhenClosed();
+    void automaticCheck_data();
+    void automaticCheck();
+    void automaticAttemptRearmedAfterThirtyTicks();
+    void stopDropsTheTransferAndShowsNothing();
+
+private:
+    void fillAccount(const QString& limit = QStringLiteral("1000"));
+
+    std::unique_ptr<HttpTestServer> m_server;
+    std::unique_ptr<FakeView> m_view;
+    std::unique_ptr<PageFetcher> m_fetcher;
+    std::unique_ptr<TrafficCheck> m_check;
+    FakeProbe m_probe;
+};
+
+void TestTrafficCheck::init()
+{
+    m_check.reset();
+    m_server = std::make_unique<HttpTestServer>();
+    m_server->setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
+    m_view = std::make_unique<FakeView>();
+    m_fetcher = std::make_unique<PageFetcher>();
+    m_probe = FakeProbe();
+    m_check = std::make_unique<TrafficCheck>(*m_view, *m_fetcher, m_probe);
+    fillAccount();
+}
+
+void TestTrafficCheck::fillAccount(const QString& limit)
+{
+    m_view->account[AccountField::Domain] = QStringLiteral("127.0.0.1:%1").arg(m_server->port());
+    m_view->account[AccountField::Limit] = limit;
+    m_view->account[AccountField::Login] = QStringLiteral("web123");
+    m_view->account[AccountField::Password] = QStringLiteral("geheim");
+}
+
+void TestTrafficCheck::stageTable_data()
+{
+    QTest::addColumn<CheckStage>("stage");
+    QTest::addColumn<CheckEvent>("event");
+    QTest::addColumn<CheckStage>("next");
+    QTest::addColumn<CheckAction>("action");
+    using S = CheckStage;
+    using E = CheckEvent;
+    using A = CheckAction;
+    QTest::newRow("idle: a check starts") << S::Idle << E::CheckRequested << S::Fetching << A::StartFetch;
+    QTest::newRow("fetching: second press ignored") << S::Fetching << E::CheckRequested << S::Fetching << A::None;
+    QTest::newRow("fetching: page arrives") << S::Fetching << E::PageArrived << S::Reading << A::ReadPage;
+    QTest::newRow("fetching: transfer fails") << S::Fetching << E::FetchFailed << S::ShowingRefusal << A::Refuse;
+    QTest::newRow("reading: press ignored") << S::Reading << E::CheckRequested << S::Reading << A::None;
+    QTest::newRow("reading: page refused") << S::Reading << E::PageRefused << S::ShowingRefusal << A::Refuse;
+    QTest::newRow("reading: page accepted") << S::Reading << E::PageAccepted << S::Idle << A::ShowChart;
+    QTest::newRow("reading: above the limit")
+        << S::Reading << E::PageAcceptedAboveLimit << S::ShowingWarning << A::ShowChartAndWarn;
+    QTest::newRow("refusal open: press ignored")
+        << S::ShowingRefusal << E::CheckRequested << S::ShowingRefusal << A::None;
+    QTest::newRow("refusal closed") << S::ShowingRefusal << E::BoxClosed << S::Idle << A::None;
+    QTest::newRow("warning open: press ignored")
+        << S::ShowingWarning << E::CheckRequested << S::ShowingWarning << A::None;
+    QTest::newRow("warning closed: success") << S::ShowingWarning << E::BoxClosed << S::Idle << A::Succeed;
+    QTest::newRow("idle: stray page ignored") << S::Idle << E::PageArrived << S::Idle << A::None;
+    QTest::newRow("idle: stray box answer ignored") << S::Idle << E::BoxClosed << S::Idle << A::None;
+    QTest::newRow("idle: unloading") << S::Idle << E::Unloading << S::Stopped << A::Stop;
+    QTest::newRow("fetching: unloading") << S::Fetching << E::Unloading << S::Stopped << A::Stop;
+    QTest::newRow("reading: unloading") << S::Reading << E::Unloading << S::Stopped << A::Stop;
+    QTest::newRow("stopped: nothing starts") << S::Stopped << E::CheckRequested << S::Stopped << A::None;
+    QTest::newRow("stopped: late page shows nothing") << S::Stopped << E::PageAccepted << S::Stopped << A::None;
+    QTest::newRow("stopped: unloading again") << S::Stopped << E::Unloading << S::Stopped << A::None;
+}
+
+void TestTrafficCheck::stageTable()
+{
+    QFETCH(CheckStage, stage);
+    QFETCH(CheckEvent, event);
+    QFETCH(CheckStage, next);
+    QFETCH(CheckAction, action);
+    QCOMPARE(nextCheckStep(stage, event), (CheckTransition{next, action}));
+}
+
+void TestTrafficCheck::successfulCheck()
+{
+    QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
+    m_check->StartTrafficRequest();
+    QCOMPARE(m_check->stage(), CheckStage::Fetching);
+    QCOMPARE(m_check->ticksSinceStart(), std::optional<int>(0));
+    m_check->StartTrafficRequest(); // ignored, the count included
+    m_check->onTick();
+    m_check->StartTrafficRequest();
+    QCOMPARE(m_check->ticksSinceStart(), std::optional<int>(1));
+    QTRY_COMPARE(evaluated.count(), 1);
+    QCOMPARE(m_view->statusTexts, (QStringList{Starting, Receiving, Complete}));
+    QCOMPARE(m_check->stage(), CheckStage::Idle);
+    QVERIFY(m_view->boxes.isEmpty());
+    QCOMPARE(m_server->requests().size(), 1);
+
+    const RecordingChart& chart = m_view->recordingChart;
+    QVERIFY(chart.visible);
+    QVERIFY(chart.legend);
+    QCOMPARE(chart.rows.size(), 6);
+    QCOMPARE(chart.rows.first().label, QStringLiteral("      juli 2026"));
+    QCOMPARE(float(chart.rows.last().trafficMB), 412.87f);
+    for (const ChartRow& row : chart.rows) {
+        QCOMPARE(row.limitMB, 1000.0);
+    }
+}
+
+void TestTrafficCheck::refusalHoldsTheCheckUntilClosed()
+{
+    m_server->setRoute("/logs/traffic.html", HttpTestServer::status(404, "Not Found"));
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
+    QCOMPARE(m_view->statusTexts, (QStringList{Starting, Refused}));
+    QCOMPARE(m_view->boxes.size(), 1);
+    QCOMPARE(m_view->boxes.first().icon, MainView::Icon::Error);
+    QVERIFY(m_view->boxes.first().text.startsWith(
+        QStringLiteral("Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.")));
+    QCOMPARE(m_view->boxes.first().detail, QStringLiteral("Fehlerbericht: 404: Not Found"));
+
+    // While the refusal is open no second check starts.
+    m_check->StartTrafficRequest();
+    QTest::qWait(50);
+    QCOMPARE(m_server->requests().size(), 1);
+
+    m_view->answerBox();
+    QCOMPARE(m_check->stage(), CheckStage::Idle);
+    // A page that arrives whole but is no statistics page is refused without a report.
+    m_server->setRoute("/logs/traffic.html", HttpTestServer::page("<html><p>Wartungsarbeiten</p></html>"));
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
+    QCOMPARE(m_view->statusTexts.mid(2), (QStringList{Starting, Receiving, Complete, Refused}));
+    QVERIFY(m_view->boxes.first().detail.isEmpty());
+    QCOMPARE(m_view->recordingChart.shown, 0);
+}
+
+void TestTrafficCheck::limitWarningEndsTheCheckWhenClosed()
+{
+    fillAccount(QStringLiteral("450"));
+    QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(m_check->stage(), CheckStage::ShowingWarning);
+    QCOMPARE(m_view->recordingChart.shown, 1);
+    QCOMPARE(m_view->shown, 1); // the window comes up for the warning
+    QCOMPARE(m_view->boxes.size(), 1);
+    QCOMPARE(m_view->boxes.first().text,
+             QStringLiteral("Warnung:\r\rDas Traffic-Limit für diese Website liegt bei 450 MB.\r\r"
+                            "Zurzeit sind bereits 412,87 MB aufgelaufen!"));
+    QCOMPARE(evaluated.count(), 0);
+    m_view->answerBox();
+    QCOMPARE(evaluated.count(), 1);
+    QCOMPARE(m_check->stage(), CheckStage::Idle);
+
+    // Once per run: the next check above the limit shows its chart without a warning.
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(evaluated.count(), 2);
+    QVERIFY(m_view->boxes.isEmpty());
+}
+
+void TestTrafficCheck::automaticCheck_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<bool>("lan");
+    QTest::addColumn<bool>("autostop");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("offline") << "" << true << false << "1000" << false;
+    QTest::newRow("LAN connection without LAN option") << "LAN-Verbindung" << false << false << "1000" << false;
+    QTest::newRow("LAN connection with LAN option") << "LAN-Verbindung" << true << false << "1000" << true;
+    QTest::newRow("online, Autostop") << "DSL" << false << true << "1000" << true;
+    QTest::newRow("online, Autostop after the warning") << "DSL" << false << true << "100" << true;
+}
+
+void TestTrafficCheck::automaticCheck()
+{
+    QFETCH(QString, connection);
+    QFETCH(bool, lan);
+    QFETCH(bool, autostop);
+    QFETCH(QString, limit);
+    QFETCH(bool, starts);
+    m_probe.name = connection;
+    m_view->options[OptionBox::UsingLAN] = lan ? BoxState::Ticked : BoxState::Clear;
+    m_view->options[OptionBox::AutoStop] = autostop ? BoxState::Ticked : BoxState::Clear;
+    fillAccount(limit);
+    QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
+    m_check->startAutomaticCheck();
+    m_check->onTick();
+    if (!starts) {
+        m_check->onTick();
+        QCOMPARE(m_probe.asked, 2); // asked again on every tick
+        QCOMPARE(m_check->autoCheck(), AutoCheck::WaitingForConnection);
+        QCOMPARE(m_check->stage(), CheckStage::Idle);
+        return;
+    }
+    QCOMPARE(m_check->autoCheck(), AutoCheck::Started);
+    if (limit == QLatin1String("100")) {
+        QTRY_COMPARE(m_view->boxes.size(), 1);
+        QCOMPARE(m_view->unloads, 0); // Autostop waits until the warning is closed
+        m_view->answerBox();
+    }
+    QTRY_COMPARE(evaluated.count(), 1);
+    QCOMPARE(m_check->autoCheck(), AutoCheck::Off);
+    QCOMPARE(m_view->unloads, autostop ? 1 : 0);
+
+    // A manual check never closes the program.
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(evaluated.count(), 2);
+    QCOMPARE(m_view->unloads, autostop ? 1 : 0);
+}
+
+void TestTrafficCheck::automaticAttemptRearmedAfterThirtyTicks()
+{
+    m_server->setRoute("/logs/traffic.html", HttpTestServer::status(500, "Internal Server Error"));
+    m_check->startAutomaticCheck();
+    m_check->onTick();
+    QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
+    m_view->answerBox();
+    for (int tick = 1; tick < TrafficCheck::TickLimit - 1; ++tick) {
+        m_check->onTick();
+    }
+    QCOMPARE(m_check->autoCheck(), AutoCheck::Started);
+    m_check->onTick(); // the 30th tick of the count: the status clears and the attempt is re-armed
+    QCOMPARE(m_view->statusTexts.constLast(), QStringLiteral(" "));
+    QCOMPARE(m_check->autoCheck(), AutoCheck::WaitingForConnection);
+    m_check->onTick();
+    QTRY_COMPARE(m_server->requests().size(), 2);
+}
+
+void TestTrafficCheck::stopDropsTheTransferAndShowsNothing()
+{
+    HttpTestServer::Route stalling;
+    stalling.stall = true;
+    m_server->setRoute("/logs/traffic.html", stalling);
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    QVERIFY(m_check->TransferRunning());
+    m_check->stop();
+    QCOMPARE(m_check->stage(), CheckStage::Stopped);
+    QVERIFY(!m_fetcher->isRunning());
+    m_check->StartTrafficRequest();
+    QTest::qWait(50);
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_view->statusTexts, QStringList{Starting});
+}
+
+QTEST_GUILESS_MAIN(TestTrafficCheck)
+#include "tst_trafficcheck.moc"
