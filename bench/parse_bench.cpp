@@ -111,7 +111,7 @@ int print(const QString& path)
     }
     QTextStream out(stdout);
     for (const TrafficRow& row : *rows) {
-        out << row.Label << '\n' << Numbers::FormatSingle(row.TrafficMB, QLocale::c()) << '\n';
+        out << row.label << '\n' << Numbers::FormatSingle(row.trafficMB, QLocale::c()) << '\n';
     }
     return 0;
 }

@@ -169,7 +169,7 @@ void TrafficCheck::onPageRead()
         return;
     }
     m_limit = RoundToSingle(readNumber(m_view.accountText(AccountField::Limit)));
-    const float current = m_rows->constLast().TrafficMB;
+    const float current = m_rows->constLast().trafficMB;
     const bool aboveThreshold = current > float(0.9 * double(m_limit));
     handle(aboveThreshold && !m_limitWarningShown ? CheckEvent::PageAcceptedAboveLimit : CheckEvent::PageAccepted);
 }
@@ -198,7 +198,7 @@ void TrafficCheck::showChart()
     QList<ChartRow> rows;
     rows.reserve(m_rows->size());
     for (const TrafficRow& row : std::as_const(*m_rows)) {
-        rows.append({row.Label, double(row.TrafficMB), double(m_limit)});
+        rows.append({row.label, double(row.trafficMB), double(m_limit)});
     }
     TrafficChart& chart = m_view.chart();
     chart.setChartVisible(true);
@@ -213,7 +213,7 @@ void TrafficCheck::warnAboveLimit()
     const QString text =
         FillPlaceholders(QStringLiteral("Warnung:\\n\\nDas Traffic-Limit für diese Website liegt bei %2 MB.\\n\\n"
                                         "Zurzeit sind bereits %1 MB aufgelaufen!"),
-                         {FormatSingle(m_rows->constLast().TrafficMB), FormatSingle(m_limit)});
+                         {FormatSingle(m_rows->constLast().trafficMB), FormatSingle(m_limit)});
     m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, {},
                       [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
 }

@@ -8,8 +8,8 @@
 /// One month of the statistics table.
 struct TrafficRow
 {
-    QString Label;
-    float TrafficMB = 0.0f;
+    QString label;
+    float trafficMB = 0.0f;
     bool operator==(const TrafficRow&) const = default;
 };
 Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);

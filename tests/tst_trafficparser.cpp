@@ -10,7 +10,7 @@ using Rows = QList<TrafficRow>;
 
 char* toString(const TrafficRow& row)
 {
-    return QTest::toString(QStringLiteral("{\"%1\", %2}").arg(row.Label).arg(double(row.TrafficMB), 0, 'g', 9));
+    return QTest::toString(QStringLiteral("{\"%1\", %2}").arg(row.label).arg(double(row.trafficMB), 0, 'g', 9));
 }
 
 class TestTrafficParser : public QObject
