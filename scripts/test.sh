@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds Pegelwart with its tests and runs the whole suite.
-#   scripts/test.sh              warnings as errors, all tests
+#   scripts/test.sh              warnings as errors, all tests (build-test/)
 #   scripts/test.sh --sanitize   the same under AddressSanitizer and UBSan (build-asan/)
+# The folders and their flags are the presets in CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh --test
-dir=build-test
-flags=(-DPEGELWART_WERROR=ON)
+preset=test
 if [ "${1:-}" = "--sanitize" ]; then
-    dir=build-asan
-    flags+=(-DPEGELWART_SANITIZE=ON)
+    preset=asan
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${flags[@]}" >/dev/null
-cmake --build "$dir"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
 scripts/check-layering.sh
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)"
