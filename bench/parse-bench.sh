@@ -4,7 +4,8 @@
 #   xmllint / parser at 100 MB   at least 10
 #   parser 100 MB / parser 10 MB at most 11
 #   bench/parse-bench.sh [runs]       runs of xmllint, default 5; the parser runs three times as often
-# The driver is built in build-bench/ (Release); PARSE_BENCH may name one built elsewhere.
+# The driver is built in build-bench/ (Release, the preset "bench" of CMakePresets.json); PARSE_BENCH
+# may name one built elsewhere.
 # Verdicts use processor time, since on a machine shared with other work the wall clock also counts
 # the waits for a processor; the wall-clock figures are printed beside them.
 set -euo pipefail
@@ -12,8 +13,8 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 driver=${PARSE_BENCH:-}
 if [ -z "$driver" ]; then
-    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build build-bench --target parse_bench -j2 >/dev/null
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench --target parse_bench -j2 >/dev/null
     driver=build-bench/bench/parse_bench
 fi
 command -v xmllint >/dev/null || { echo "xmllint is missing (Debian: libxml2-utils)" >&2; exit 1; }

@@ -5,7 +5,8 @@
 #   start-up time, pegelwart / minimal window   at most 1.3
 #   peak RSS,      pegelwart / minimal window   at most 1.5
 #   bench/startup-bench.sh [runs]       runs of each program, default 15
-# Both are built in build-bench/ (Release); PEGELWART and MINIMAL_WINDOW may name ones built elsewhere.
+# Both are built in build-bench/ (Release, the preset "bench" of CMakePresets.json); PEGELWART and
+# MINIMAL_WINDOW may name ones built elsewhere.
 #
 # Every run starts the program afresh on a private Xvfb, in an empty temporary home (German locale,
 # no session bus), so it reads no stored settings and shows its window. The start-up time runs from
@@ -25,8 +26,8 @@ runs=${1:-15}
 program=${PEGELWART:-}
 minimal=${MINIMAL_WINDOW:-}
 if [ -z "$program" ] || [ -z "$minimal" ]; then
-    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build build-bench --target pegelwart minimal_window -j2 >/dev/null
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench --target pegelwart minimal_window -j2 >/dev/null
     program=${program:-build-bench/pegelwart}
     minimal=${minimal:-build-bench/bench/minimal_window}
 fi

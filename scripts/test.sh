@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Pegelwart with its tests and runs the whole suite.
-#   scripts/test.sh              warnings as errors, all tests
-#   scripts/test.sh --sanitize   the same under AddressSanitizer and UBSan (build-asan/)
+# Sets up what is missing, checks the format and the layering, builds Pegelwart with its tests and
+# runs the whole suite; then builds the tests that need no window once more under AddressSanitizer
+# and UBSan and runs them there.
+#   scripts/test.sh              all of that: warnings as errors (build-test/), then the logic
+#                                tests under the sanitizers (build-asan/, only what they need)
+#   scripts/test.sh --sanitize   the whole suite under the sanitizers instead (build-asan/)
+# The folders and their flags are the presets in CMakePresets.json. SKIP_FORMAT_CHECK=1 leaves out
+# the format check, for a local run while files are being reformatted; .ci/run always checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize_all=0
+case "${1:-}" in
+    "") ;;
+    --sanitize) sanitize_all=1 ;;
+    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
+jobs=$(nproc)
+
 scripts/setup-deps.sh --test
-dir=build-test
-flags=(-DPEGELWART_WERROR=ON)
-if [ "${1:-}" = "--sanitize" ]; then
-    dir=build-asan
-    flags+=(-DPEGELWART_SANITIZE=ON)
+if [ "${SKIP_FORMAT_CHECK:-0}" = 1 ]; then
+    echo "format check skipped (SKIP_FORMAT_CHECK=1)" >&2
+else
+    scripts/check-format.sh
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${flags[@]}" >/dev/null
-cmake --build "$dir"
 scripts/check-layering.sh
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+
+if [ "$sanitize_all" = 1 ]; then
+    cmake --preset asan >/dev/null
+    cmake --build --preset asan
+    ctest --preset asan -j "$jobs"
+    exit
+fi
+
+cmake --preset test >/dev/null
+cmake --build --preset test
+ctest --preset test -j "$jobs"
+
+# Under the sanitizers only the tests labelled "logic" run, and only their programs are built, which
+# keeps CI well within its time; --sanitize runs the widget tests under them too.
+cmake --preset asan >/dev/null
+cmake --build --preset asan-logic
+ctest --preset asan-logic -j "$jobs"
