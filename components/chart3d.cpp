@@ -10,20 +10,23 @@ QStringList chart3DModuleCandidates()
     QStringList candidates{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(PW_CHART3D_FILE_NAME))};
     // Programs run from the build tree (tests) sit in other folders than the module.
     const QString built = QStringLiteral(PW_CHART3D_MODULE);
-    if (QFileInfo(built).absoluteFilePath() != QFileInfo(candidates.first()).absoluteFilePath())
+    if (QFileInfo(built).absoluteFilePath() != QFileInfo(candidates.first()).absoluteFilePath()) {
         candidates.append(built);
+    }
     return candidates;
 }
 
 Chart3DFactory loadChart3DFactory(const QStringList& candidates)
 {
     for (const QString& path : candidates) {
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path)) {
             continue;
+        }
         // The library stays loaded for good: the graph's code runs as long as any graph exists.
         QLibrary library(path);
-        if (auto factory = reinterpret_cast<Chart3DFactory>(library.resolve(kChart3DFactorySymbol)))
+        if (auto factory = reinterpret_cast<Chart3DFactory>(library.resolve(kChart3DFactorySymbol))) {
             return factory;
+        }
     }
     return nullptr;
 }

@@ -68,8 +68,9 @@ void Chart3DBars::setData(const Chart3DData& data)
     array->reserve(data.columns.size());
     for (const QList<double>& column : data.columns) {
         auto* row = new QBarDataRow(int(column.size()));
-        for (int r = 0; r < column.size(); ++r)
+        for (int r = 0; r < column.size(); ++r) {
             (*row)[r].setValue(float(column[r]));
+        }
         array->append(row);
     }
     m_series->dataProxy()->resetArray(array, data.seriesLabels, data.monthLabels);

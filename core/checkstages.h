@@ -24,14 +24,14 @@ enum class CheckEvent {
 
 /// What the check does on an event.
 enum class CheckAction {
-    None,            ///< the event changes nothing in this stage
-    StartFetch,      ///< "Starte Anfrage an Server...", then the request
-    ReadPage,        ///< "Erhalte Daten ...", then the page is read off the window's thread
-    Refuse,          ///< "Daten können nicht ausgewertet werden" and the refusal box
-    ShowChart,       ///< the chart, and the check has succeeded
+    None,             ///< the event changes nothing in this stage
+    StartFetch,       ///< "Starte Anfrage an Server...", then the request
+    ReadPage,         ///< "Erhalte Daten ...", then the page is read off the window's thread
+    Refuse,           ///< "Daten können nicht ausgewertet werden" and the refusal box
+    ShowChart,        ///< the chart, and the check has succeeded
     ShowChartAndWarn, ///< the chart, and the limit warning
-    Succeed,         ///< the check has succeeded (automatic mode ends, Autostop may close)
-    Stop,            ///< the transfer is dropped and nothing more is shown
+    Succeed,          ///< the check has succeeded (automatic mode ends, Autostop may close)
+    Stop,             ///< the transfer is dropped and nothing more is shown
 };
 
 struct CheckTransition

@@ -24,8 +24,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(version)) {
         result.request = CommandLine::Request::ShowVersion;
-        result.text = QCoreApplication::applicationName() + QLatin1Char(' ') +
-                      QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        result.text = QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+                      QLatin1Char('\n');
         return result;
     }
     // The session starts the program with exactly this argument; the whole line is compared, so

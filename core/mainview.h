@@ -16,7 +16,7 @@ enum class BoxState { Clear = 0, Ticked = 1, Grayed = 2 };
 /// The four account boxes. The numbers are the keys the account file keeps them under.
 enum class AccountField { Domain = 0, Limit = 1, Login = 2, Password = 3 };
 inline constexpr AccountField AllAccountFields[] = {AccountField::Domain, AccountField::Limit, AccountField::Login,
-                                                     AccountField::Password};
+                                                    AccountField::Password};
 
 /// What the core needs of the main window: its texts, boxes, chart, message boxes and
 /// visibility. The real window implements it; tests may drive the core through a small fake.

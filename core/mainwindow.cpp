@@ -2,10 +2,10 @@
 
 #include "components/chartcontrol.h"
 #include "components/pagefetcher.h"
-#include "system/storedtext.h"
 #include "net/connectionprobe.h"
 #include "system/appsettings.h"
 #include "system/paths.h"
+#include "system/storedtext.h"
 #include "tray/trayicon.h"
 #include "util/twips.h"
 
@@ -131,7 +131,8 @@ void MainWindow::createControls()
     setTwipsGeometry(m_noDataLabel, 2640, 600, 3975, 195);
     // The designed box is tight for today's fonts: wide enough for the text where the chart area
     // allows, and as high as the wrapped text needs.
-    const int width = qMin(qMax(m_noDataLabel->width(), m_noDataLabel->sizeHint().width()), m_chartArea->width() - px(240));
+    const int width =
+        qMin(qMax(m_noDataLabel->width(), m_noDataLabel->sizeHint().width()), m_chartArea->width() - px(240));
     m_noDataLabel->resize(width, qMax(m_noDataLabel->height(), m_noDataLabel->heightForWidth(width)));
 
     m_chart = new ChartControl(m_chartArea);
@@ -270,8 +271,7 @@ void MainWindow::createControlFrame()
     }
 }
 
-QPushButton* MainWindow::createButton(const QString& caption, const char* name, int left, int top, int width,
-                                      bool bold)
+QPushButton* MainWindow::createButton(const QString& caption, const char* name, int left, int top, int width, bool bold)
 {
     auto* button = new QPushButton(caption, m_controlFrame);
     button->setObjectName(QString::fromLatin1(name));

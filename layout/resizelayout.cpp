@@ -26,8 +26,9 @@ std::optional<float> recordedField(const LayoutElement& element, int field)
 {
     bool ok = false;
     const float value = ResizeLayout::GetField(element.Tag(), field, FieldSeparator).toFloat(&ok);
-    if (!ok)
+    if (!ok) {
         return std::nullopt;
+    }
     return value;
 }
 
@@ -42,15 +43,17 @@ void ResizeLayout::recordDesign(LayoutForm& form)
 {
     RecordGeometry(form);
     for (const QString& name : {ChartFrame, SettingsFrame, ControlFrame, ChartArea, Chart}) {
-        if (LayoutElement* element = form.element(name))
+        if (LayoutElement* element = form.element(name)) {
             RecordGeometry(*element);
+        }
     }
 }
 
 void ResizeLayout::arrange(LayoutForm& form)
 {
-    if (measureWindow(form))
+    if (measureWindow(form)) {
         layOutElements(form);
+    }
 }
 
 // Giving the window back its size raises a nested pass that sets both differences anew before
@@ -61,8 +64,9 @@ bool ResizeLayout::measureWindow(LayoutForm& form)
     m_deltaHeight = 0;
     const auto width = RecordedWidth(form);
     const auto height = RecordedHeight(form);
-    if (!width || !height)
+    if (!width || !height) {
         return false;
+    }
     m_deltaWidth = form.Width() - *width;
     m_deltaHeight = form.Height() - *height;
     if (m_deltaWidth < 0) {
@@ -79,15 +83,17 @@ bool ResizeLayout::measureWindow(LayoutForm& form)
 void ResizeLayout::layOutElements(LayoutForm& form) const
 {
     for (const QString& name : {ChartFrame, ChartArea, Chart}) {
-        if (LayoutElement* element = form.element(name))
+        if (LayoutElement* element = form.element(name)) {
             StretchBoth(*element, 0, 0);
+        }
     }
     if (LayoutElement* settingsFrame = form.element(SettingsFrame)) {
         ShiftLeft(*settingsFrame, 0);
         StretchHeight(*settingsFrame, 0);
     }
-    if (LayoutElement* controlFrame = form.element(ControlFrame))
+    if (LayoutElement* controlFrame = form.element(ControlFrame)) {
         ShiftBoth(*controlFrame, 0, 0);
+    }
 }
 
 void ResizeLayout::RecordGeometry(LayoutElement& element)
@@ -119,26 +125,30 @@ std::optional<float> ResizeLayout::RecordedHeight(const LayoutElement& element)
 
 void ResizeLayout::ShiftLeft(LayoutElement& element, float share) const
 {
-    if (const auto left = RecordedLeft(element))
+    if (const auto left = RecordedLeft(element)) {
         element.setLeft(*left + grown(m_deltaWidth, share));
+    }
 }
 
 void ResizeLayout::ShiftTop(LayoutElement& element, float share) const
 {
-    if (const auto top = RecordedTop(element))
+    if (const auto top = RecordedTop(element)) {
         element.setTop(*top + grown(m_deltaHeight, share));
+    }
 }
 
 void ResizeLayout::StretchWidth(LayoutElement& element, float share) const
 {
-    if (const auto width = RecordedWidth(element))
+    if (const auto width = RecordedWidth(element)) {
         element.setWidth(*width + grown(m_deltaWidth, share));
+    }
 }
 
 void ResizeLayout::StretchHeight(LayoutElement& element, float share) const
 {
-    if (const auto height = RecordedHeight(element))
+    if (const auto height = RecordedHeight(element)) {
         element.setHeight(*height + grown(m_deltaHeight, share));
+    }
 }
 
 void ResizeLayout::ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const
@@ -156,13 +166,15 @@ void ResizeLayout::StretchBoth(LayoutElement& element, float shareWidth, float s
 QString ResizeLayout::GetField(const QString& text, int n, const QString& separator, Qt::CaseSensitivity comparison)
 {
     const QString sep = separator.isEmpty() ? QStringLiteral(" ") : separator;
-    if (n < 1)
+    if (n < 1) {
         return {};
+    }
     qsizetype start = 0;
     for (int piece = 1; piece < n; ++piece) {
         const qsizetype at = text.indexOf(sep, start, comparison);
-        if (at < 0)
+        if (at < 0) {
             return {};
+        }
         start = at + sep.size();
     }
     const qsizetype end = text.indexOf(sep, start, comparison);

@@ -22,10 +22,12 @@ QString trimBlanks(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
+    while (begin < end && isBlank(text.at(begin))) {
         ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
+    }
+    while (end > begin && isBlank(text.at(end - 1))) {
         --end;
+    }
     return text.mid(begin, end - begin);
 }
 
@@ -39,8 +41,9 @@ std::optional<QString> sectionName(const QString& line)
 {
     const QString trimmed = trimBlanks(line);
     const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
-    if (!trimmed.startsWith(QLatin1Char('[')) || close < 0)
+    if (!trimmed.startsWith(QLatin1Char('[')) || close < 0) {
         return std::nullopt;
+    }
     return trimmed.mid(1, close - 1);
 }
 
@@ -48,16 +51,18 @@ std::optional<QString> sectionName(const QString& line)
 std::optional<std::pair<QString, QString>> keyAndValue(const QString& line)
 {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0 || trimBlanks(line).startsWith(QLatin1Char(';')) || sectionName(line))
+    if (equals < 0 || trimBlanks(line).startsWith(QLatin1Char(';')) || sectionName(line)) {
         return std::nullopt;
+    }
     return std::pair{trimBlanks(line.left(equals)), trimBlanks(line.mid(equals + 1))};
 }
 
 QString unquoted(const QString& value)
 {
     const QLatin1Char quote('"');
-    if (value.size() >= 2 && value.startsWith(quote) && value.endsWith(quote))
+    if (value.size() >= 2 && value.startsWith(quote) && value.endsWith(quote)) {
         return value.mid(1, value.size() - 2);
+    }
     return value;
 }
 
@@ -76,13 +81,16 @@ bool isHeaderOf(const QString& line, const QString& section)
 std::optional<Range> findSection(const QStringList& lines, const QString& section)
 {
     qsizetype begin = 0;
-    while (begin < lines.size() && !isHeaderOf(lines.at(begin), section))
+    while (begin < lines.size() && !isHeaderOf(lines.at(begin), section)) {
         ++begin;
-    if (begin == lines.size())
+    }
+    if (begin == lines.size()) {
         return std::nullopt;
+    }
     qsizetype end = begin + 1;
-    while (end < lines.size() && !sectionName(lines.at(end)))
+    while (end < lines.size() && !sectionName(lines.at(end))) {
         ++end;
+    }
     return Range{begin, end};
 }
 
@@ -90,12 +98,14 @@ std::optional<Range> findSection(const QStringList& lines, const QString& sectio
 qsizetype findKey(const QStringList& lines, const QString& section, const QString& key)
 {
     const std::optional<Range> range = findSection(lines, section);
-    if (!range)
+    if (!range) {
         return -1;
+    }
     for (qsizetype i = range->begin + 1; i < range->end; ++i) {
         const auto entry = keyAndValue(lines.at(i));
-        if (entry && sameName(entry->first, key))
+        if (entry && sameName(entry->first, key)) {
             return i;
+        }
     }
     return -1;
 }
@@ -104,20 +114,25 @@ qsizetype findKey(const QStringList& lines, const QString& section, const QStrin
 std::optional<QStringList> readLines(const QString& path)
 {
     QFile file(path);
-    if (!file.exists())
+    if (!file.exists()) {
         return QStringList();
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
         return std::nullopt;
+    }
     QStringList lines = Cp1252::decode(bytes).split(QLatin1Char('\n'));
     for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+        if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
+        }
     }
-    if (lines.last().isEmpty())
+    if (lines.last().isEmpty()) {
         lines.removeLast();
+    }
     return lines;
 }
 
@@ -130,16 +145,18 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
     }
     const std::optional<Range> range = findSection(lines, section);
     if (!range) {
-        if (!lines.isEmpty() && !trimBlanks(lines.last()).isEmpty())
+        if (!lines.isEmpty() && !trimBlanks(lines.last()).isEmpty()) {
             lines.append(QString());
+        }
         lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         lines.append(key + QLatin1Char('=') + value);
         return;
     }
     // After the section's last entry, before the blank lines that part it from the next section.
     qsizetype insertAt = range->end;
-    while (insertAt > range->begin + 1 && trimBlanks(lines.at(insertAt - 1)).isEmpty())
+    while (insertAt > range->begin + 1 && trimBlanks(lines.at(insertAt - 1)).isEmpty()) {
         --insertAt;
+    }
     lines.insert(insertAt, key + QLatin1Char('=') + value);
 }
 
@@ -159,11 +176,13 @@ bool isStorable(const QString& section, const QString& key, const QString& value
 bool saveLines(const QString& path, const QStringList& lines)
 {
     const std::optional<QByteArray> bytes = Cp1252::encode(lines.join(LineEnd) + LineEnd);
-    if (!bytes || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!bytes || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         return false;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         return false;
+    }
     // The file holds the coded account data: owner only, also when it existed with wider rights.
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(*bytes) != bytes->size()) {
         file.cancelWriting();
@@ -179,25 +198,29 @@ QString IniStore::ReadIniValue(const QString& section, const QString& key, const
     remember(iniPath);
     const std::optional<QStringList> lines = readLines(m_currentIniFile);
     const qsizetype at = lines ? findKey(*lines, section, key) : -1;
-    if (at < 0)
+    if (at < 0) {
         return def;
+    }
     return unquoted(keyAndValue(lines->at(at))->second).left(MaxValueLength);
 }
 
 bool IniStore::WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath)
 {
     remember(iniPath);
-    if (m_currentIniFile.isEmpty() || !isStorable(section, key, value))
+    if (m_currentIniFile.isEmpty() || !isStorable(section, key, value)) {
         return false;
+    }
     std::optional<QStringList> lines = readLines(m_currentIniFile);
-    if (!lines)
+    if (!lines) {
         return false;
+    }
     setValue(*lines, section, key, value);
     return saveLines(m_currentIniFile, *lines);
 }
 
 void IniStore::remember(const QString& iniPath)
 {
-    if (!iniPath.isEmpty())
+    if (!iniPath.isEmpty()) {
         m_currentIniFile = iniPath;
+    }
 }

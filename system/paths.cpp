@@ -55,8 +55,9 @@ QString GetIniPath(const QString& appFolder, const QString& userConfigFolder,
     const QString besideProgram = appFolder + IniFileName;
     // An installed program's folder is read-only for its users; a file someone put there is still
     // honoured so that existing account data keeps working.
-    if (QFileInfo::exists(besideProgram) || isWritableFolder(appFolder))
+    if (QFileInfo::exists(besideProgram) || isWritableFolder(appFolder)) {
         return besideProgram;
+    }
     return userConfigFolder + IniFileName;
 }
 

@@ -11,7 +11,6 @@ namespace Placement {
 
 namespace {
 
-
 // Shortest fixed-point text that reads back as exactly this single-precision value. Written
 // without the locale so that a store written under one language reads back under any other.
 QString singleText(float value)

@@ -47,9 +47,9 @@ QVariant twips(const QString& stored)
 const Entry& entry(Setting setting)
 {
     static const Entry entries[] = {
-        {"LAN", "0", boxState},       {"UseProxy", "0", boxState},   {"AutoUnload", "0", boxState},
-        {"3D", "0", boxState},        {"ProxyName", "MeinProxy", text}, {"ProxyPort", "8080", port},
-        {"_Top", "-1", twips},        {"_Left", "-1", twips},        {"_Width", "-1", twips},
+        {"LAN", "0", boxState},   {"UseProxy", "0", boxState},      {"AutoUnload", "0", boxState},
+        {"3D", "0", boxState},    {"ProxyName", "MeinProxy", text}, {"ProxyPort", "8080", port},
+        {"_Top", "-1", twips},    {"_Left", "-1", twips},           {"_Width", "-1", twips},
         {"_Height", "-1", twips},
     };
     static_assert(std::size(entries) == size_t(Setting::WindowHeight) + 1);

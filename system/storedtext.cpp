@@ -23,12 +23,15 @@ constexpr int GroupLength = 4;
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
+    if (u >= '0' && u <= '9') {
         return u - '0';
-    if (u >= 'a' && u <= 'f')
+    }
+    if (u >= 'a' && u <= 'f') {
         return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
+    }
+    if (u >= 'A' && u <= 'F') {
         return u - 'A' + 10;
+    }
     return -1;
 }
 
@@ -38,8 +41,9 @@ quint32 leadingHexValue(QStringView text)
     quint32 value = 0;
     for (QChar c : text) {
         const int digit = hexDigit(c);
-        if (digit < 0)
+        if (digit < 0) {
             break;
+        }
         value = value * 16 + quint32(digit);
     }
     return value;
@@ -69,8 +73,9 @@ quint8 PositionMask(quint16 maskWord, int position)
         // goes to the even quotient (582.5 -> 582, 1.5 -> 2).
         const quint32 remainder = maskWord & ((1u << shift) - 1);
         const quint32 half = 1u << (shift - 1);
-        if (remainder > half || (remainder == half && (quotient & 1)))
+        if (remainder > half || (remainder == half && (quotient & 1))) {
             ++quotient;
+        }
     }
     return quint8(quotient & 0xFF);
 }
@@ -78,13 +83,15 @@ quint8 PositionMask(quint16 maskWord, int position)
 std::optional<QString> EncodeStoredText(const QString& text, StoredTextRandom& random)
 {
     const std::optional<QByteArray> bytes = Cp1252::encode(text);
-    if (!bytes)
+    if (!bytes) {
         return std::nullopt;
+    }
     const quint16 mask = random.maskWord();
     QString coded;
     coded.reserve((bytes->size() + 1) * GroupLength);
-    for (int i = 0; i < bytes->size(); ++i)
+    for (int i = 0; i < bytes->size(); ++i) {
         coded += encodedGroup(quint8(bytes->at(i)) ^ PositionMask(mask, i + 1), random);
+    }
     coded += HexText(mask, GroupLength);
     return coded;
 }

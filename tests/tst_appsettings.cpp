@@ -40,8 +40,9 @@ ChildResult runSelf(const QStringList& args, const QProcessEnvironment& env = QP
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
-    if (!child.waitForFinished() || child.exitStatus() != QProcess::NormalExit)
+    if (!child.waitForFinished() || child.exitStatus() != QProcess::NormalExit) {
         return {};
+    }
     return {child.exitCode(), QString::fromLocal8Bit(child.readAllStandardOutput())};
 }
 
@@ -153,8 +154,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--child"))
+    if (args.value(0) == QLatin1String("--child")) {
         return runChild(args.mid(1));
+    }
     TstAppSettings test;
     return QTest::qExec(&test, argc, argv);
 }

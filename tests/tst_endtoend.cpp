@@ -60,7 +60,8 @@ void TestEndToEnd::cleanup()
 
 std::unique_ptr<MainWindow> TestEndToEnd::typeAccount(const QString& password)
 {
-    auto form = std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    auto form =
+        std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
     form->load();
     form->show();
     if (!QTest::qWaitForWindowActive(form.get())) {

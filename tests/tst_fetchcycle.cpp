@@ -65,7 +65,10 @@ private:
     void fillAccount(MainWindow& form, const QString& domain, const QString& limit = QStringLiteral("1000"),
                      const QByteArray& password = Password);
     QString domainOf(const HttpTestServer& server) const { return QStringLiteral("127.0.0.1:%1").arg(server.port()); }
-    void pressCheck(MainWindow& form) { QTest::mouseClick(form.findChild<QPushButton*>("checkButton"), Qt::LeftButton); }
+    void pressCheck(MainWindow& form)
+    {
+        QTest::mouseClick(form.findChild<QPushButton*>("checkButton"), Qt::LeftButton);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeProbe m_probe;
@@ -96,7 +99,8 @@ std::unique_ptr<MainWindow> TestFetchCycle::loadForm(StartMode mode)
     return form;
 }
 
-void TestFetchCycle::fillAccount(MainWindow& form, const QString& domain, const QString& limit, const QByteArray& password)
+void TestFetchCycle::fillAccount(MainWindow& form, const QString& domain, const QString& limit,
+                                 const QByteArray& password)
 {
     form.setAccountText(AccountField::Domain, domain);
     form.setAccountText(AccountField::Limit, limit);
@@ -172,7 +176,8 @@ void TestFetchCycle::secondPressIgnoredWhileRunning()
     form->check().onTick();
     QCOMPARE(form->check().ticksSinceStart(), std::optional<int>(1));
     pressCheck(*form);
-    QCOMPARE(form->check().ticksSinceStart(), std::optional<int>(1)); // a refused start changes nothing, not even the count
+    QCOMPARE(form->check().ticksSinceStart(),
+             std::optional<int>(1)); // a refused start changes nothing, not even the count
     QTRY_COMPARE(evaluated.count(), 1);
     QTest::qWait(100);
     QCOMPARE(server.requests().size(), 1);

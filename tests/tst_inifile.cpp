@@ -238,13 +238,15 @@ void TstIniFile::writtenValuesReadBack()
 {
     IniStore store;
     const QStringList values = {"0A1B2C3D", "", "mit  Blanks innen", "ÄÖÜ€"};
-    for (int i = 0; i < values.size(); ++i)
+    for (int i = 0; i < values.size(); ++i) {
         QVERIFY(store.WriteIniValue("common", QString::number(i), values.at(i), iniPath()));
+    }
     QVERIFY(store.WriteIniValue("common", "0", "FFFF", iniPath()));
     IniStore fresh;
     QCOMPARE(fresh.ReadIniValue("common", "0", "-", iniPath()), QStringLiteral("FFFF"));
-    for (int i = 1; i < values.size(); ++i)
+    for (int i = 1; i < values.size(); ++i) {
         QCOMPARE(fresh.ReadIniValue("common", QString::number(i), "-", iniPath()), values.at(i));
+    }
 }
 
 void TstIniFile::textIsWindows1252()
@@ -310,8 +312,9 @@ void TstIniFile::longValueIsCut()
     QFETCH(int, length);
     QFETCH(int, expected);
     QString value;
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < length; ++i) {
         value += QChar(u'A' + i % 26);
+    }
     IniStore store;
     QVERIFY(store.WriteIniValue("common", "0", value, iniPath()));
     QVERIFY(store.WriteIniValue("common", "1", "danach", iniPath()));

@@ -79,7 +79,8 @@ std::unique_ptr<MainWindow> TestMainWindow::makeForm(StartMode mode)
     return form;
 }
 
-void TestMainWindow::writeAccount(const QString& domain, const QString& limit, const QString& login, const QString& password)
+void TestMainWindow::writeAccount(const QString& domain, const QString& limit, const QString& login,
+                                  const QString& password)
 {
     SystemStoredTextRandom random;
     IniStore ini;
@@ -192,8 +193,9 @@ void TestMainWindow::tabOrder()
     form->load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    const QStringList expected = {"domainEdit",       "loginEdit",      "passwordEdit", "limitEdit", "lanCheckBox", "autoStartCheckBox",
-                                  "autoStopCheckBox", "chart3DCheckBox", "hideButton",    "infoButton",   "helpButton",       "quitButton"};
+    const QStringList expected = {"domainEdit",  "loginEdit",         "passwordEdit",     "limitEdit",
+                                  "lanCheckBox", "autoStartCheckBox", "autoStopCheckBox", "chart3DCheckBox",
+                                  "hideButton",  "infoButton",        "helpButton",       "quitButton"};
     // ProxyChk is disabled while "Benutze LAN" is clear and "&Prüfen" while fields are empty,
     // so the keyboard passes over both.
     form->findChild<QWidget*>(QStringLiteral("domainEdit"))->setFocus();
@@ -215,10 +217,10 @@ void TestMainWindow::accessibleNames()
     form->load();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    const QList<QPair<QString, QString>> names = {{"domainEdit", "Domain-Name"},  {"limitEdit", "Limit in MB"},
-                                                  {"loginEdit", "Login"},        {"passwordEdit", "Passwort"},
-                                                  {"checkButton", "Prüfen"},          {"lanCheckBox", "Benutze LAN"},
-                                                  {"settingsFrame", "Einstellungen"}, {"statusLabel", "Status"}};
+    const QList<QPair<QString, QString>> names = {
+        {"domainEdit", "Domain-Name"},      {"limitEdit", "Limit in MB"}, {"loginEdit", "Login"},
+        {"passwordEdit", "Passwort"},       {"checkButton", "Prüfen"},    {"lanCheckBox", "Benutze LAN"},
+        {"settingsFrame", "Einstellungen"}, {"statusLabel", "Status"}};
     for (const auto& [object, name] : names) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form->findChild<QWidget*>(object));
         QVERIFY2(iface, qPrintable(object));

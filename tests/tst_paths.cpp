@@ -103,8 +103,9 @@ void TstPaths::iniPathRule()
     };
     const QString expected = (besideProgram ? appFolder : userFolder) + QStringLiteral("Pegelwart.INI");
     QCOMPARE(GetIniPath(appFolder, userFolder, check), expected);
-    for (const QString& folder : std::as_const(asked))
+    for (const QString& folder : std::as_const(asked)) {
         QCOMPARE(folder, appFolder);
+    }
 }
 
 void TstPaths::iniPathWithRealFolders()
@@ -150,8 +151,9 @@ void TstPaths::programPathsThroughALink()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == QLatin1String("--child"))
+    if (app.arguments().value(1) == QLatin1String("--child")) {
         return runChild();
+    }
     TstPaths test;
     return QTest::qExec(&test, argc, argv);
 }

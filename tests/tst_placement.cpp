@@ -56,8 +56,9 @@ private:
 void storePlacement(const QStringList& texts)
 {
     for (int i = 0; i < Keys.size(); ++i) {
-        if (!texts.at(i).isNull())
+        if (!texts.at(i).isNull()) {
             QVERIFY(SaveAppSetting(Keys.at(i), texts.at(i)));
+        }
     }
 }
 

@@ -55,8 +55,9 @@ class FakeWindow : public LayoutForm
 public:
     FakeWindow()
     {
-        for (int i = 0; i < Names.size(); ++i)
+        for (int i = 0; i < Names.size(); ++i) {
             m_elements[Names.at(i)].setGeometry(Design.at(i));
+        }
     }
 
     float Left() const override { return 0; }
@@ -79,8 +80,9 @@ public:
     QList<QRectF> geometries() const
     {
         QList<QRectF> result;
-        for (const QString& name : Names)
+        for (const QString& name : Names) {
             result << m_elements.at(name).geometry();
+        }
         return result;
     }
 
@@ -93,11 +95,13 @@ public:
 private:
     void resizeByCode(QSizeF size)
     {
-        if (size == m_size)
+        if (size == m_size) {
             return;
+        }
         m_size = size;
-        if (onResize)
+        if (onResize) {
             onResize();
+        }
     }
 
     QSizeF m_size = DesignSize;
@@ -165,7 +169,8 @@ void TestResizeLayout::layOut_data()
     QTest::addColumn<int>("passes");
 
     QTest::newRow("unchanged") << DesignSize << DesignSize << Design << 1;
-    // The chart frame, its area and the chart wider; the settings and control frames 600 to the right; nothing vertical.
+    // The chart frame, its area and the chart wider; the settings and control frames 600 to the right; nothing
+    // vertical.
     QTest::newRow("600 wider") << QSizeF(8970, 6285) << QSizeF(8970, 6285)
                                << QList<QRectF>{{60, 60, 5355, 5895},
                                                 {120, 300, 5115, 5415},
@@ -288,14 +293,18 @@ void TestResizeLayout::shares()
     QFETCH(QRectF, geometry);
     QRectF expected = geometry;
     // Properties that the operation does not touch keep their current value.
-    if (!operation.contains("Left") && !operation.contains("ShiftBoth"))
+    if (!operation.contains("Left") && !operation.contains("ShiftBoth")) {
         expected.moveLeft(1);
-    if (!operation.contains("Top") && !operation.contains("ShiftBoth"))
+    }
+    if (!operation.contains("Top") && !operation.contains("ShiftBoth")) {
         expected.moveTop(2);
-    if (!operation.contains("Width") && !operation.contains("StretchBoth"))
+    }
+    if (!operation.contains("Width") && !operation.contains("StretchBoth")) {
         expected.setWidth(3);
-    if (!operation.contains("Height") && !operation.contains("StretchBoth"))
+    }
+    if (!operation.contains("Height") && !operation.contains("StretchBoth")) {
         expected.setHeight(4);
+    }
 
     operations.at(operation)();
 

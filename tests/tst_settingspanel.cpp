@@ -410,7 +410,8 @@ void TestSettingsPanel::resizeMovesPanels()
     const QSize designSize = form->size();
     form->resize(designSize + QSize(60, 40));
     QTRY_COMPARE(form->size(), designSize + QSize(60, 40));
-    // The chart frame, its area and the chart grow; the settings frame moves right and grows; the control frame moves right and down.
+    // The chart frame, its area and the chart grow; the settings frame moves right and grows; the control frame moves
+    // right and down.
     QCOMPARE(geometry("chartFrame"), before[0].adjusted(0, 0, 60, 40));
     QCOMPARE(geometry("chartArea"), before[1].adjusted(0, 0, 60, 40));
     QCOMPARE(geometry("chart"), before[2].adjusted(0, 0, 60, 40));

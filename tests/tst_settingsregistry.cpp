@@ -60,9 +60,9 @@ void TestSettingsRegistry::storeReadsBack()
 {
     // The keys stay those of existing settings files.
     const QList<QPair<Setting, QString>> keys = {
-        {Setting::LanBox, "LAN"},           {Setting::ProxyBox, "UseProxy"},   {Setting::AutoStopBox, "AutoUnload"},
-        {Setting::Chart3DBox, "3D"},        {Setting::ProxyName, "ProxyName"}, {Setting::ProxyPort, "ProxyPort"},
-        {Setting::WindowTop, "_Top"},       {Setting::WindowLeft, "_Left"},    {Setting::WindowWidth, "_Width"},
+        {Setting::LanBox, "LAN"},          {Setting::ProxyBox, "UseProxy"},   {Setting::AutoStopBox, "AutoUnload"},
+        {Setting::Chart3DBox, "3D"},       {Setting::ProxyName, "ProxyName"}, {Setting::ProxyPort, "ProxyPort"},
+        {Setting::WindowTop, "_Top"},      {Setting::WindowLeft, "_Left"},    {Setting::WindowWidth, "_Width"},
         {Setting::WindowHeight, "_Height"}};
     for (const auto& [setting, key] : keys) {
         QCOMPARE(SettingsRegistry::key(setting), key);

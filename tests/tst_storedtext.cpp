@@ -1,5 +1,5 @@
-#include "util/cp1252.h"
 #include "system/storedtext.h"
+#include "util/cp1252.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -29,8 +29,9 @@ private:
 QString allCharacters()
 {
     QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         bytes += char(b);
+    }
     return Cp1252::decode(bytes);
 }
 
@@ -253,8 +254,9 @@ void TstStoredText::cp1252RoundTripsEveryByte()
     const std::optional<QByteArray> bytes = Cp1252::encode(all);
     QVERIFY(bytes);
     QCOMPARE(bytes->size(), 256);
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         QCOMPARE(quint8(bytes->at(b)), quint8(b));
+    }
     QCOMPARE(Cp1252::fromUnicode(QChar(0x80)), -1);
     QCOMPARE(Cp1252::fromUnicode(QChar(0x9F)), -1);
     QCOMPARE(Cp1252::fromUnicode(QChar(0x100)), -1);

@@ -36,7 +36,8 @@ void TestTray::init()
 
 std::unique_ptr<MainWindow> TestTray::loadForm()
 {
-    auto form = std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
+    auto form =
+        std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
     form->load();
     form->show();
     return form;

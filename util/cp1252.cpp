@@ -30,12 +30,14 @@ int fromUnicode(QChar c)
 {
     const char16_t u = c.unicode();
     for (std::size_t i = 0; i < HighBlock.size(); ++i) {
-        if (HighBlock[i] == u)
+        if (HighBlock[i] == u) {
             return int(0x80 + i);
+        }
     }
     // The remaining C1 controls have no byte: their values are taken by the printable block.
-    if (u <= 0xFF && !inHighBlock(u))
+    if (u <= 0xFF && !inHighBlock(u)) {
         return u;
+    }
     return -1;
 }
 
@@ -43,8 +45,9 @@ QString decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (char byte : bytes)
+    for (char byte : bytes) {
         *out++ = toUnicode(quint8(byte));
+    }
     return text;
 }
 
@@ -54,8 +57,9 @@ std::optional<QByteArray> encode(const QString& text)
     bytes.reserve(text.size());
     for (QChar c : text) {
         const int byte = fromUnicode(c);
-        if (byte < 0)
+        if (byte < 0) {
             return std::nullopt;
+        }
         bytes += char(byte);
     }
     return bytes;

@@ -34,8 +34,9 @@ QString SubstitutePlaceholders(const QString& tmpl, const QStringList& values)
     QString text = tmpl;
     // Ascending order on purpose: stored texts rely on a value being able to carry a later
     // placeholder, and that order is also why "%10" ends up as value 1 followed by "0".
-    for (int k = 1; k <= PlaceholderCount; ++k)
+    for (int k = 1; k <= PlaceholderCount; ++k) {
         text.replace(QLatin1Char('%') + QString::number(k), values.value(k - 1), Qt::CaseSensitive);
+    }
     return text;
 }
 

@@ -15,8 +15,9 @@ constexpr qint64 StreamBacklog = 256 * 1024;
 
 QByteArray pathOf(const QByteArray& target)
 {
-    if (target.startsWith("http://") || target.startsWith("https://"))
+    if (target.startsWith("http://") || target.startsWith("https://")) {
         return QUrl::fromEncoded(target).path(QUrl::FullyEncoded).toUtf8();
+    }
     const qsizetype query = target.indexOf('?');
     return query < 0 ? target : target.left(query);
 }
@@ -31,8 +32,9 @@ HttpTestServer::Request parseRequest(const QByteArray& head)
     request.path = pathOf(request.target);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0)
+        if (colon > 0) {
             request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
     }
     const QByteArray authorization = request.headers.value("authorization");
     if (authorization.startsWith("Basic ")) {
@@ -47,8 +49,9 @@ HttpTestServer::Request parseRequest(const QByteArray& head)
 
 bool isAuthorized(const HttpTestServer::Route& route, const HttpTestServer::Request& request)
 {
-    if (route.user.isEmpty() && route.password.isEmpty())
+    if (route.user.isEmpty() && route.password.isEmpty()) {
         return true;
+    }
     return request.hasCredentials && request.user == route.user && request.password == route.password;
 }
 
@@ -82,8 +85,9 @@ private:
                 return;
             }
             const qsizetype end = m_input.indexOf("\r\n\r\n");
-            if (end < 0)
+            if (end < 0) {
                 return;
+            }
             const Request request = parseRequest(m_input.left(end));
             m_input.remove(0, end + 4);
             m_server->m_requests.append(request);
@@ -97,10 +101,12 @@ private:
         m_busy = true;
         m_route = m_server->routeFor(request.path);
         m_closeAfter = request.headers.value("connection").toLower() == "close";
-        if (m_route.stall)
+        if (m_route.stall) {
             return;
-        if (!isAuthorized(m_route, request))
+        }
+        if (!isAuthorized(m_route, request)) {
             m_route = unauthorized(m_route.realm);
+        }
         startResponse();
     }
 
@@ -116,15 +122,18 @@ private:
         m_bodySize = m_route.generatedLength >= 0 ? m_route.generatedLength : m_route.body.size();
         m_sent = 0;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(m_route.status) + ' ' + m_route.reason + "\r\n";
-        for (const auto& [name, value] : std::as_const(m_route.headers))
+        for (const auto& [name, value] : std::as_const(m_route.headers)) {
             head += name + ": " + value + "\r\n";
-        if (m_route.announcedLength >= 0)
+        }
+        if (m_route.announcedLength >= 0) {
             head += "Content-Length: " + QByteArray::number(m_route.announcedLength) + "\r\n";
-        else if (m_route.contentLength)
+        } else if (m_route.contentLength) {
             head += "Content-Length: " + QByteArray::number(m_bodySize) + "\r\n";
+        }
         m_closeAfter = m_closeAfter || m_route.announcedLength >= 0 || !m_route.contentLength;
-        if (m_closeAfter)
+        if (m_closeAfter) {
             head += "Connection: close\r\n";
+        }
         m_socket->write(head + "\r\n");
         m_streaming = true;
         sendNextPiece();
@@ -132,8 +141,9 @@ private:
 
     void sendNextPiece()
     {
-        if (!m_streaming)
+        if (!m_streaming) {
             return;
+        }
         if (m_sent == m_bodySize) {
             finishResponse();
             return;
@@ -142,17 +152,19 @@ private:
         m_socket->write(m_route.generatedLength >= 0 ? generatedBody(m_sent, size) : m_route.body.mid(m_sent, size));
         m_sent += size;
         m_server->m_bodyBytesSent += size;
-        if (m_route.pieceDelay > 0)
+        if (m_route.pieceDelay > 0) {
             QTimer::singleShot(m_route.pieceDelay, this, &Connection::sendNextPiece);
-        else if (m_socket->bytesToWrite() < StreamBacklog)
+        } else if (m_socket->bytesToWrite() < StreamBacklog) {
             QTimer::singleShot(0, this, &Connection::sendNextPiece);
+        }
         // otherwise onBytesWritten goes on once the socket has room
     }
 
     void onBytesWritten()
     {
-        if (m_streaming && m_route.pieceDelay <= 0 && m_socket->bytesToWrite() < StreamBacklog)
+        if (m_streaming && m_route.pieceDelay <= 0 && m_socket->bytesToWrite() < StreamBacklog) {
             sendNextPiece();
+        }
     }
 
     void finishResponse()
@@ -262,8 +274,9 @@ int HttpTestServer::closedConnections() const
 QByteArray HttpTestServer::generatedBody(qint64 offset, qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
+    for (qint64 i = 0; i < size; ++i) {
         bytes[i] = static_cast<char>('a' + (offset + i) % 26);
+    }
     return bytes;
 }
 
@@ -278,8 +291,9 @@ quint16 HttpTestServer::closedPort()
 
 void HttpTestServer::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection())
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         new Connection(socket, this);
+    }
 }
 
 HttpTestServer::Route HttpTestServer::routeFor(const QByteArray& path) const

@@ -73,18 +73,21 @@ bool NginxServer::start()
     }
     for (int attempt = 0; attempt < StartAttempts; ++attempt) {
         bool portTaken = false;
-        if (startOnce(&portTaken))
+        if (startOnce(&portTaken)) {
             return true;
-        if (!portTaken)
+        }
+        if (!portTaken) {
             return false;
+        }
     }
     return false;
 }
 
 void NginxServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning) {
         return;
+    }
     m_process.terminate();
     if (!m_process.waitForFinished(5000)) {
         m_process.kill();
@@ -116,15 +119,17 @@ bool NginxServer::writeConfiguration()
 {
     const auto quoted = [](const QString& text) { return '"' + text.toUtf8() + '"'; };
     QByteArray conf = "daemon off;\nmaster_process off;\n";
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         conf += "user root;\n";
+    }
     conf += "pid " + quoted(path("nginx.pid")) + ";\n";
     conf += "error_log " + quoted(errorLog()) + " info;\n";
     conf += "events { worker_connections 64; }\n";
     conf += "http {\n";
     conf += "    access_log " + quoted(path("access.log")) + ";\n";
-    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+    for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
         conf += QByteArray("    ") + kind + "_temp_path " + quoted(path(QStringLiteral("temp/") + kind)) + ";\n";
+    }
     conf += "    default_type text/html;\n";
     conf += "    server {\n";
     conf += "        listen 127.0.0.1:" + QByteArray::number(m_port) + ";\n";
@@ -151,8 +156,9 @@ bool NginxServer::startOnce(bool* portTaken)
         m_error = Program + QStringLiteral(" does not start: ") + m_process.errorString();
         return false;
     }
-    if (waitUntilAnswering())
+    if (waitUntilAnswering()) {
         return true;
+    }
     stop();
     QFile logFile(errorLog());
     const QString log = logFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(logFile.readAll()) : QString();
@@ -169,8 +175,9 @@ bool NginxServer::waitUntilAnswering()
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(200))
+        if (probe.waitForConnected(200)) {
             return true;
+        }
         QTest::qWait(50);
     }
     return false;
