@@ -9,7 +9,8 @@
 #include "util/numbers.h"
 #include "util/placeholders.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+#include <QThreadPool>
 
 using namespace Numbers;
 using namespace Placeholders;
@@ -154,7 +155,13 @@ void TrafficCheck::readPage()
 {
     ShowStatus(StatusReceiving);
     // A long page is decoded and read on a worker thread, so the window goes on answering.
-    m_reading.setFuture(QtConcurrent::run(readStatisticsPage, std::exchange(m_page, {})));
+    auto promise = std::make_shared<QPromise<std::optional<QList<TrafficRow>>>>();
+    m_reading.setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, page = std::exchange(m_page, {})] {
+        promise->start();
+        promise->addResult(readStatisticsPage(page));
+        promise->finish();
+    });
 }
 
 void TrafficCheck::onPageRead()
