@@ -2,6 +2,7 @@
 
 #include "components/pagefetcher.h"
 #include "core/mainview.h"
+#include "core/refusalcause.h"
 #include "core/requesturl.h"
 #include "core/trafficchart.h"
 #include "net/connectionprobe.h"
@@ -146,8 +147,10 @@ void TrafficCheck::startFetch()
 {
     m_ticksSinceStart = 0;
     ShowStatus(StatusStarting);
-    m_fetcher.start(BuildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
-                                    m_view.accountText(AccountField::Password)));
+    const QUrl url = BuildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
+                                     m_view.accountText(AccountField::Password));
+    m_requestUrlValid = url.isValid();
+    m_fetcher.start(url);
 }
 
 void TrafficCheck::readPage()
@@ -177,6 +180,7 @@ void TrafficCheck::onPageRead()
 void TrafficCheck::onFetchFailed(int code, const QString& info)
 {
     m_failureReport = QString::number(code) + QStringLiteral(": ") + info;
+    m_refusalCause = m_requestUrlValid ? RefusalCause(code) : RefusalCauseForInvalidDomain();
     handle(CheckEvent::FetchFailed);
 }
 
@@ -189,8 +193,10 @@ void TrafficCheck::refuse()
     // A page that arrived whole but is no statistics page has no report; a failed transfer has one.
     const QString detail = m_failureReport.isEmpty() ? QString() : QStringLiteral("Fehlerbericht: ") + m_failureReport;
     m_failureReport.clear();
-    m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, detail,
-                      [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
+    const QString cause = m_refusalCause.isEmpty() ? RefusalCauseForUnreadablePage() : m_refusalCause;
+    m_refusalCause.clear();
+    m_view.messageBox(text + QStringLiteral("\r\r") + cause, MainView::Icon::Error, MainView::Buttons::Ok,
+                      MainView::Answer::Ok, detail, [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
 }
 
 void TrafficCheck::showChart()
