@@ -118,6 +118,7 @@ PageFetcher::~PageFetcher()
 void PageFetcher::start(const QUrl& url)
 {
     dropTransfer();
+    m_contentType.clear();
     m_authAnsweredFor.clear();
     m_url = url;
     m_state = State::Running;
@@ -324,6 +325,7 @@ void PageFetcher::fail(int code, const QString& info)
 void PageFetcher::succeed()
 {
     const QByteArray body = std::exchange(m_body, QByteArray());
+    m_contentType = m_reply->rawHeader("Content-Type");
     dropTransfer();
     m_state = State::Finished;
     emit finished(body);

@@ -65,6 +65,8 @@ public:
     /// True from start until the transfer has ended or been dropped.
     bool isRunning() const;
     State state() const;
+    /// The Content-Type header of the response the last finished() delivered; empty when it had none.
+    QByteArray contentType() const { return m_contentType; }
     /// Stops the running transfer at once; no signal follows, and the state is Idle.
     void cancel();
 
@@ -119,4 +121,5 @@ private:
     int m_redirects = 0;
     quint64 m_transfer = 0;
     QByteArray m_body;
+    QByteArray m_contentType;
 };

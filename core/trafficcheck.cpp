@@ -6,8 +6,8 @@
 #include "core/requesturl.h"
 #include "core/trafficchart.h"
 #include "net/connectionprobe.h"
-#include "util/cp1252.h"
 #include "util/numbers.h"
+#include "util/pagetext.h"
 #include "util/placeholders.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,9 +22,9 @@ const QString StatusReceiving = QStringLiteral("Erhalte Daten ...");
 const QString StatusComplete = QStringLiteral("Daten vollständig");
 const QString StatusRefused = QStringLiteral("Daten können nicht ausgewertet werden");
 
-std::optional<QList<TrafficRow>> readStatisticsPage(const QByteArray& body)
+std::optional<QList<TrafficRow>> readStatisticsPage(const QByteArray& body, const QByteArray& contentType)
 {
-    return ParseTrafficPage(Cp1252::decode(body));
+    return ParseTrafficPage(PageText::decode(body, contentType));
 }
 
 } // namespace
@@ -37,6 +37,7 @@ TrafficCheck::TrafficCheck(MainView& view, PageFetcher& fetcher, ConnectionProbe
 {
     connect(&m_fetcher, &PageFetcher::finished, this, [this](const QByteArray& body) {
         m_page = body;
+        m_pageContentType = m_fetcher.contentType();
         handle(CheckEvent::PageArrived);
         m_page.clear();
     });
@@ -157,7 +158,7 @@ void TrafficCheck::readPage()
 {
     ShowStatus(StatusReceiving);
     // A long page is decoded and read on a worker thread, so the window goes on answering.
-    m_reading.setFuture(QtConcurrent::run(readStatisticsPage, std::exchange(m_page, {})));
+    m_reading.setFuture(QtConcurrent::run(readStatisticsPage, std::exchange(m_page, {}), m_pageContentType));
 }
 
 void TrafficCheck::onPageRead()

@@ -83,6 +83,7 @@ private:
 
     /// What the stage's action works on: the received page, the failure report, the page's rows and limit.
     QByteArray m_page;
+    QByteArray m_pageContentType;
     QString m_failureReport;
     /// The German line under the refusal that names its cause.
     QString m_refusalCause;

@@ -37,6 +37,8 @@ private slots:
     void refusalNamesItsCause_data();
     void refusalNamesItsCause();
     void limitWarningEndsTheCheckWhenClosed();
+    void pageReadInItsCharset_data();
+    void pageReadInItsCharset();
     void automaticCheck_data();
     void automaticCheck();
     void automaticAttemptRearmedAfterThirtyTicks();
@@ -226,6 +228,36 @@ void TestTrafficCheck::refusalNamesItsCause()
              qPrintable(text));
     QCOMPARE(text.section(u'\r', -1), cause);
     QCOMPARE(m_view->boxes.first().icon, MainView::Icon::Error);
+}
+
+void TestTrafficCheck::pageReadInItsCharset_data()
+{
+    QTest::addColumn<QByteArray>("contentType"); // empty: no header
+    QTest::addColumn<QByteArray>("page");
+
+    const QByteArray utf8 = trafficPage({{"m\xC3\xA4rz 2026", "412,87 MB"}, {"februar 2026", "1,00 MB"}});
+    const QByteArray cp1252 = trafficPage({{"m\xE4rz 2026", "412,87 MB"}, {"februar 2026", "1,00 MB"}});
+    QTest::newRow("header") << QByteArray("text/html; charset=utf-8") << utf8;
+    QTest::newRow("meta") << QByteArray("text/html")
+                          << QByteArray(utf8).replace("<HEAD>", "<HEAD><meta charset=\"UTF-8\">");
+    QTest::newRow("none") << QByteArray() << cp1252;
+}
+
+void TestTrafficCheck::pageReadInItsCharset()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, page);
+    HttpTestServer::Route route = HttpTestServer::page(page);
+    if (!contentType.isEmpty()) {
+        route.headers.append({"Content-Type", contentType});
+    }
+    m_server->setRoute("/logs/traffic.html", route);
+    QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(evaluated.count(), 1);
+    const QList<ChartRow>& rows = m_view->recordingChart.rows;
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.last().label.endsWith(QStringLiteral("märz 2026")), qPrintable(rows.last().label));
 }
 
 void TestTrafficCheck::limitWarningEndsTheCheckWhenClosed()
