@@ -176,16 +176,20 @@ void TestSettingsPanel::proxyDialog_data()
     QTest::addColumn<QString>("port");
     QTest::newRow("accepted") << QStringList{"proxy.example:3128"} << "proxy.example"
                               << "3128";
-    QTest::newRow("no name") << QStringList{":8081"} << ""
-                             << "8081";
+    QTest::newRow("no name, given up") << QStringList{":8081", "?no"} << "absent"
+                                       << "absent";
+    QTest::newRow("no name, then right") << QStringList{":8081", "?yes", "proxy:65535"} << "proxy"
+                                         << "65535";
+    QTest::newRow("port above 65535") << QStringList{"proxy:65536", "?no"} << "absent"
+                                      << "absent";
     QTest::newRow("cancelled") << QStringList{"!cancel"} << "absent"
                                << "absent";
     QTest::newRow("empty answer") << QStringList{"   "} << "absent"
                                   << "absent";
     QTest::newRow("refused, given up") << QStringList{"proxy:1", "?no"} << "absent"
                                        << "absent";
-    QTest::newRow("refused, then right") << QStringList{"proxy", "?yes", "p2:32767"} << "p2"
-                                         << "32767";
+    QTest::newRow("refused, then right") << QStringList{"proxy", "?yes", "p2:32768"} << "p2"
+                                         << "32768";
 }
 
 void TestSettingsPanel::proxyDialog()
