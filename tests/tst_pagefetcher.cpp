@@ -162,6 +162,7 @@ private slots:
     void proxy_data();
     void proxy();
     void nginxEndToEnd();
+    void nginxUpgradeToHttps();
 };
 
 void TestPageFetcher::body_data()
@@ -715,6 +716,26 @@ void TestPageFetcher::nginxEndToEnd()
     QCOMPARE(report.body, page);
 
     QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), User, QStringLiteral("Gehe1m-a!"))).results,
+             failedWith(401, QStringLiteral("Unauthorized")));
+}
+
+// A real server that sends its plain http visitors on to https with "return 301 https://...".
+void TestPageFetcher::nginxUpgradeToHttps()
+{
+    QTemporaryDir folder;
+    const TestSupport::TestCertificate certificate = TestSupport::TestCertificate::make(folder.path());
+    QVERIFY(!certificate.isNull());
+    NginxServer nginx(User, Password);
+    QVERIFY(nginx.putFile(QStringLiteral("logs/traffic.html"), testPage()));
+    nginx.redirectToHttps(certificate.certificateFile, certificate.keyFile);
+    QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+    PageFetcher fetcher;
+    fetcher.setCaCertificates({certificate.certificate});
+
+    const Report report = runTransfer(fetcher, withCredentials(nginx.url()));
+    QCOMPARE(report.results, Finished);
+    QCOMPARE(report.body, testPage());
+    QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), User, QStringLiteral("falsch"))).results,
              failedWith(401, QStringLiteral("Unauthorized")));
 }
 
