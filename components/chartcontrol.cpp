@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QStackedLayout>
@@ -67,6 +68,15 @@ void ChartControl::setUp2D()
     m_notice->setStyleSheet(QStringLiteral("background: #fff4c2; color: #4a3b00; padding: 4px;"));
     m_notice->hide();
     layout->addWidget(m_notice);
+
+    m_currentMonth = new QLabel(m_page2D);
+    m_currentMonth->setObjectName(QStringLiteral("currentMonthLabel"));
+    m_currentMonth->setAlignment(Qt::AlignCenter);
+    QFont bold = m_currentMonth->font();
+    bold.setBold(true);
+    m_currentMonth->setFont(bold);
+    m_currentMonth->hide();
+    layout->addWidget(m_currentMonth);
     m_stack->addWidget(m_page2D);
 }
 
@@ -306,6 +316,7 @@ void ChartControl::rebuild2D()
     rebuildCategories2D();
     rebuildValueAxis2D();
     fillSeries2D(true);
+    updateCurrentMonth2D();
     m_dirty2D = false;
     ++m_redrawCount;
 }
@@ -330,6 +341,12 @@ void ChartControl::createSeries2D(bool filled)
             line->setPen(QPen(c == 0 ? columnColor(c).darker(130) : columnColor(c), c == 0 ? 2 : 2.5));
         }
         series->setName(columnLabel(c + 1));
+        // Every month's figure on hover, also for the months whose label the axis leaves out.
+        if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+            connect(area, &QAreaSeries::hovered, this, &ChartControl::showRowToolTip);
+        } else {
+            connect(line, &QXYSeries::hovered, this, &ChartControl::showRowToolTip);
+        }
         m_chart->addSeries(series);
         series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
@@ -367,6 +384,31 @@ void ChartControl::rebuildCategories2D()
         m_axisX->append(labels[i], rows[i] - 0.5);
     }
     m_axisX->setLabelsAngle(m_labelLayout.angle);
+}
+
+void ChartControl::updateCurrentMonth2D()
+{
+    const QString summary = m_grid.newestRowSummary();
+    m_currentMonth->setText(summary.isEmpty() ? QString()
+                                              : m_grid.rowLabel(rowCount()).trimmed() + QStringLiteral(": ") + summary);
+    m_currentMonth->setVisible(!summary.isEmpty());
+}
+
+void ChartControl::showRowToolTip(const QPointF& point, bool entered)
+{
+    const int row = std::clamp(int(std::floor(point.x())) + 1, 1, std::max(1, rowCount()));
+    if (!entered || rowCount() == 0) {
+        m_view->setToolTip(QString());
+        return;
+    }
+    const QLocale german(QLocale::German);
+    m_view->setToolTip(m_grid.rowLabel(row).trimmed() + QStringLiteral(": ") + german.toString(value(row, 1), 'f', 2) +
+                       QStringLiteral(" MB"));
+}
+
+QString ChartControl::currentMonthText() const
+{
+    return m_currentMonth->isHidden() ? QString() : m_currentMonth->text();
 }
 
 void ChartControl::rebuildValueAxis2D()

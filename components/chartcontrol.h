@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -63,6 +64,8 @@ public:
     QChart* chart2D() const;
     /// The 3-D graph (a Q3DBars) once it exists, otherwise nullptr.
     QObject* graph3D() const;
+    /// The line over the 2-D chart that names the newest month's traffic and share of the limit.
+    QString currentMonthText() const;
     /// How often a drawing was rebuilt.
     int redrawCount() const;
 
@@ -85,6 +88,8 @@ private:
     void fillSeries2D(bool withData);
     void rebuildCategories2D();
     void rebuildValueAxis2D();
+    void updateCurrentMonth2D();
+    void showRowToolTip(const QPointF& point, bool entered);
     void rebuild3D();
     void updateLegend();
     RowLabelLayout labelLayout() const;
@@ -104,6 +109,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_page2D = nullptr;
     QLabel* m_notice = nullptr;
+    QLabel* m_currentMonth = nullptr;
     QChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
     QCategoryAxis* m_axisX = nullptr;

@@ -1,5 +1,6 @@
 #include "components/chartgrid.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -128,6 +129,22 @@ QList<QPointF> ChartGrid::stepPoints(int column) const
         points.append(QPointF(r + 1, values[r]));
     }
     return points;
+}
+
+QString ChartGrid::newestRowSummary() const
+{
+    if (rowCount() == 0) {
+        return {};
+    }
+    const QLocale german(QLocale::German);
+    const double traffic = value(rowCount(), 1);
+    const double limit = value(rowCount(), 2);
+    QString summary = german.toString(traffic, 'f', 2) + QStringLiteral(" MB");
+    if (limit > 0) {
+        summary += QStringLiteral(" \u00B7 ") + german.toString(std::round(100 * traffic / limit), 'f', 0) +
+                   QStringLiteral(" %");
+    }
+    return summary;
 }
 
 ChartScale ChartGrid::valueScale() const

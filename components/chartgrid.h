@@ -64,6 +64,9 @@ public:
     QList<double> columnValues(int column) const;
     /// A column as a staircase: row r runs from x = r - 1 to x = r at its value.
     QList<QPointF> stepPoints(int column) const;
+    /// The newest row's traffic (column 1) and, where column 2 holds a positive limit, its share
+    /// of that limit in whole percent, as "412,87 MB · 41 %"; empty for an empty grid.
+    QString newestRowSummary() const;
     /// The value axis that holds every value of the grid.
     ChartScale valueScale() const;
 

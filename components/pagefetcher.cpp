@@ -5,6 +5,8 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr int DefaultTimeout = 60 * 1000;
+// Far above what the slowest real statistics page needs, short enough that a server dripping a
+// byte now and then cannot hold a check for ever.
+constexpr int DefaultTransferLimit = 2 * 60 * 1000;
 constexpr int MaxRedirects = 5;
 // Lets Qt's network thread run only this far ahead of the user-interface thread, so a fast server
 // cannot queue up more than the limit before the checks in onReadyRead see it.
@@ -31,6 +36,12 @@ bool isWebScheme(const QUrl& url)
 {
     const QString scheme = url.scheme();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool isUpgradeOfSameHost(const QUrl& from, const QUrl& to)
+{
+    return from.scheme() == QLatin1String("http") && to.scheme() == QLatin1String("https") &&
+           from.host().compare(to.host(), Qt::CaseInsensitive) == 0;
 }
 
 bool isSameServer(const QUrl& a, const QUrl& b)
@@ -80,6 +91,8 @@ QString failureText(int code)
         return QStringLiteral("Fehlerhafte Antwort des Servers");
     case int(Failure::ResponseTooLarge):
         return QStringLiteral("Antwort zu groß");
+    case int(Failure::TransferTooLong):
+        return QStringLiteral("Übertragung dauert zu lange");
     default:
         return QStringLiteral("Übertragungsfehler");
     }
@@ -90,7 +103,12 @@ QString failureText(int code)
 PageFetcher::PageFetcher(QObject* parent)
     : QObject(parent)
     , m_timeout(DefaultTimeout)
-{}
+    , m_transferClock(new QTimer(this))
+{
+    m_transferClock->setSingleShot(true);
+    m_transferClock->setInterval(DefaultTransferLimit);
+    connect(m_transferClock, &QTimer::timeout, this, [this] { fail(Failure::TransferTooLong); });
+}
 
 PageFetcher::~PageFetcher()
 {
@@ -100,6 +118,7 @@ PageFetcher::~PageFetcher()
 void PageFetcher::start(const QUrl& url)
 {
     dropTransfer();
+    m_contentType.clear();
     m_authAnsweredFor.clear();
     m_url = url;
     m_state = State::Running;
@@ -143,6 +162,16 @@ void PageFetcher::setTimeout(int milliseconds)
     m_timeout = milliseconds;
 }
 
+void PageFetcher::setTransferLimit(int milliseconds)
+{
+    m_transferClock->setInterval(milliseconds);
+}
+
+void PageFetcher::setCaCertificates(const QList<QSslCertificate>& certificates)
+{
+    m_caCertificates = certificates;
+}
+
 void PageFetcher::setMaxBodyBytes(qint64 bytes)
 {
     m_maxBodyBytes = bytes;
@@ -160,6 +189,7 @@ void PageFetcher::startTransfer()
     }
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &PageFetcher::onAuthenticationRequired);
     m_redirects = 0;
+    m_transferClock->start();
     sendRequest(m_url);
 }
 
@@ -174,6 +204,11 @@ void PageFetcher::sendRequest(const QUrl& url)
     // and ends the second or third redirect of a chain without a response.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(m_timeout);
+    if (!m_caCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(m_caCertificates);
+        request.setSslConfiguration(tls);
+    }
 
     m_reply = m_manager->get(request);
     m_reply->setReadBufferSize(ReadBufferBytes);
@@ -197,7 +232,14 @@ void PageFetcher::onReadyRead()
 
 void PageFetcher::followRedirect(const QUrl& target)
 {
-    if (target.scheme() != m_url.scheme()) {
+    if (isUpgradeOfSameHost(m_url, target)) {
+        // From here on the https server is the one the credentials belong to; the plain http
+        // server never gets them, and a later redirect back down to http is refused.
+        QUrl upgraded = target;
+        upgraded.setUserName(m_url.userName(QUrl::FullyDecoded), QUrl::DecodedMode);
+        upgraded.setPassword(m_url.password(QUrl::FullyDecoded), QUrl::DecodedMode);
+        m_url = upgraded;
+    } else if (target.scheme() != m_url.scheme()) {
         fail(Failure::RedirectRefused);
         return;
     }
@@ -283,6 +325,7 @@ void PageFetcher::fail(int code, const QString& info)
 void PageFetcher::succeed()
 {
     const QByteArray body = std::exchange(m_body, QByteArray());
+    m_contentType = m_reply->rawHeader("Content-Type");
     dropTransfer();
     m_state = State::Finished;
     emit finished(body);
@@ -302,6 +345,7 @@ void PageFetcher::releaseReply()
 void PageFetcher::dropTransfer()
 {
     ++m_transfer;
+    m_transferClock->stop();
     m_body = QByteArray();
     releaseReply();
     // Deferred: this may run inside a signal of the manager's own reply.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +9,8 @@
 #include <QUrl>
 
 class QAuthenticator;
+class QSslCertificate;
+class QTimer;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -37,7 +40,7 @@ public:
         SecureConnectionFailed = 6, ///< "Sichere Verbindung fehlgeschlagen"
         NetworkUnavailable = 7,     ///< "Netzwerk nicht erreichbar"
         TooManyRedirects = 10,      ///< "Zu viele Weiterleitungen"
-        RedirectRefused = 11,       ///< "Weiterleitung abgelehnt" (to another scheme)
+        RedirectRefused = 11,       ///< "Weiterleitung abgelehnt" (down to http, or to another server's https)
         ProxyRefused = 101,         ///< "Proxy lehnt die Verbindung ab"
         ProxyClosed = 102,          ///< "Verbindung zum Proxy unterbrochen"
         ProxyNotFound = 103,        ///< "Proxy nicht gefunden"
@@ -45,6 +48,7 @@ public:
         UnsupportedScheme = 301,    ///< "Protokoll nicht unterstützt" (only http and https are fetched)
         ProtocolFailure = 399,      ///< "Fehlerhafte Antwort des Servers"
         ResponseTooLarge = 1000,    ///< "Antwort zu groß" (body above the limit)
+        TransferTooLong = 1001,     ///< "Übertragung dauert zu lange" (the whole transfer's bound)
     };
 
     explicit PageFetcher(QObject* parent = nullptr);
@@ -52,13 +56,17 @@ public:
 
     /// Starts a GET of url and returns at once. The credentials in the URL's user info answer an
     /// HTTP Basic challenge of that URL's server, encoded as UTF-8; they are never sent before the
-    /// challenge, never to another server and never reused by a later start. A transfer still
+    /// challenge, never to another server and never reused by a later start. Redirects are
+    /// followed within the scheme, and from http up to https on the same host, whose server then
+    /// gets the credentials; never back down to http. A transfer still
     /// running is dropped without a signal. A URL other than http or https fails (after start has
     /// returned) with Failure::UnsupportedScheme.
     void start(const QUrl& url);
     /// True from start until the transfer has ended or been dropped.
     bool isRunning() const;
     State state() const;
+    /// The Content-Type header of the response the last finished() delivered; empty when it had none.
+    QByteArray contentType() const { return m_contentType; }
     /// Stops the running transfer at once; no signal follows, and the state is Idle.
     void cancel();
 
@@ -66,6 +74,12 @@ public:
     void setProxy(const QNetworkProxy& proxy);
     /// Inactivity time-out of a transfer in milliseconds (60 s unless changed).
     void setTimeout(int milliseconds);
+    /// The longest a whole transfer may take, redirects included, in milliseconds (2 minutes
+    /// unless changed); a server that keeps sending slowly ends with Failure::TransferTooLong.
+    void setTransferLimit(int milliseconds);
+    /// Certificate authorities trusted for https instead of the system's, for the following
+    /// transfers; empty: the system's.
+    void setCaCertificates(const QList<QSslCertificate>& certificates);
     /// Lowers (or raises) the body limit of the following transfers; MaxBodyBytes unless changed.
     void setMaxBodyBytes(qint64 bytes);
 
@@ -95,6 +109,8 @@ private:
 
     QNetworkProxy m_proxy;
     int m_timeout;
+    QList<QSslCertificate> m_caCertificates;
+    QTimer* m_transferClock;
     qint64 m_maxBodyBytes = MaxBodyBytes;
 
     QNetworkAccessManager* m_manager = nullptr;
@@ -105,4 +121,5 @@ private:
     int m_redirects = 0;
     quint64 m_transfer = 0;
     QByteArray m_body;
+    QByteArray m_contentType;
 };

@@ -17,9 +17,12 @@ ProxyAnswer ParseProxyAnswer(const QString& answer)
         return result;
     }
     const double port = std::trunc(Numbers::readNumber(QStringView(trimmed).mid(colon + 1)));
-    if (port > 1 && port < 32768) {
+    // Every TCP port above 1 may be a proxy's; without a name every check would fail with
+    // "Server nicht gefunden".
+    const QString name = trimmed.left(colon);
+    if (port > 1 && port <= 65535 && !name.isEmpty()) {
         result.kind = ProxyAnswer::Kind::Accepted;
-        result.name = trimmed.left(colon);
+        result.name = name;
         result.port = int(port);
     }
     return result;

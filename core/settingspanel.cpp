@@ -1,6 +1,7 @@
 #include "core/settingspanel.h"
 
 #include "components/pagefetcher.h"
+#include "core/entryhints.h"
 #include "core/proxyinput.h"
 #include "core/trafficchart.h"
 #include "system/appsettings.h"
@@ -83,7 +84,24 @@ bool SettingsPanel::storeAccountField(AccountField field)
         reportWriteFailure(m_ini.CurrentIniFile());
     }
     m_view.setCheckButtonEnabled(AccountDataComplete(m_view));
+    showEntryHint(field);
     return stored;
+}
+
+void SettingsPanel::showEntryHint(AccountField field)
+{
+    const QString text = m_view.accountText(field);
+    std::optional<QString> hint;
+    if (field == AccountField::Limit) {
+        hint = LimitHint(text);
+    } else if (field == AccountField::Login) {
+        hint = LoginHint(text);
+    }
+    if (!hint || (m_hintedText.contains(field) && m_hintedText.value(field) == text)) {
+        return;
+    }
+    m_hintedText.insert(field, text);
+    m_view.messageBox(*hint, MainView::Icon::Information);
 }
 
 void SettingsPanel::OptionChanged(OptionBox box)

@@ -4,6 +4,7 @@
 #include "system/inifile.h"
 #include "system/settingsregistry.h"
 
+#include <QHash>
 #include <QString>
 
 class PageFetcher;
@@ -38,6 +39,9 @@ public:
     int proxyPort() const { return m_proxyPort; }
     QString iniFile() const { return m_iniPath; }
 
+    /// Tells the user, once per text, how a limit or login just left will be read when that
+    /// differs from what was typed.
+    void showEntryHint(AccountField field);
     /// Tells the user that file could not be written, so that nothing is lost unnoticed.
     void reportWriteFailure(const QString& file);
 
@@ -58,4 +62,6 @@ private:
     bool m_loaded = false;
     QString m_proxyName;
     int m_proxyPort = 0;
+    /// The text each box last had a hint for, so leaving the box again does not repeat it.
+    QHash<AccountField, QString> m_hintedText;
 };

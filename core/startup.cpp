@@ -5,8 +5,10 @@
 #include "net/connectionprobe.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace Startup {
 
@@ -15,6 +17,16 @@ void describeApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex Software"));
     QCoreApplication::setApplicationName(QStringLiteral("Pegelwart"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PEGELWART_VERSION));
+}
+
+bool loadQtTranslations(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool passConnectionGate(ConnectionProbe& probe)
@@ -49,6 +61,7 @@ int run(int argc, char* argv[])
     QApplication app(argc, argv);
     // The window hides to the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    loadQtTranslations(app);
     DefaultRouteProbe probe;
     if (!passConnectionGate(probe)) {
         return 1;

@@ -1,11 +1,16 @@
 #pragma once
 
 class ConnectionProbe;
+class QCoreApplication;
 
 namespace Startup {
 
 /// Names the program, its maker and its version for Qt (settings, command line, dialogs).
 void describeApplication();
+/// Installs Qt's German translations for Qt's own texts (standard buttons, dialogs) in app,
+/// whatever the locale, since the program speaks German only. False when they are not installed;
+/// Qt's texts then stay English.
+bool loadQtTranslations(QCoreApplication& app);
 /// True when the probe can tell whether the machine is online; otherwise tells the user, in a
 /// message box, that the program cannot run here, and returns false.
 bool passConnectionGate(ConnectionProbe& probe);

@@ -2,11 +2,12 @@
 
 #include "components/pagefetcher.h"
 #include "core/mainview.h"
+#include "core/refusalcause.h"
 #include "core/requesturl.h"
 #include "core/trafficchart.h"
 #include "net/connectionprobe.h"
-#include "util/cp1252.h"
 #include "util/numbers.h"
+#include "util/pagetext.h"
 #include "util/placeholders.h"
 
 #include <QPromise>
@@ -22,9 +23,9 @@ const QString StatusReceiving = QStringLiteral("Erhalte Daten ...");
 const QString StatusComplete = QStringLiteral("Daten vollständig");
 const QString StatusRefused = QStringLiteral("Daten können nicht ausgewertet werden");
 
-std::optional<QList<TrafficRow>> readStatisticsPage(const QByteArray& body)
+std::optional<QList<TrafficRow>> readStatisticsPage(const QByteArray& body, const QByteArray& contentType)
 {
-    return ParseTrafficPage(Cp1252::decode(body));
+    return ParseTrafficPage(PageText::decode(body, contentType));
 }
 
 } // namespace
@@ -37,6 +38,7 @@ TrafficCheck::TrafficCheck(MainView& view, PageFetcher& fetcher, ConnectionProbe
 {
     connect(&m_fetcher, &PageFetcher::finished, this, [this](const QByteArray& body) {
         m_page = body;
+        m_pageContentType = m_fetcher.contentType();
         handle(CheckEvent::PageArrived);
         m_page.clear();
     });
@@ -147,8 +149,10 @@ void TrafficCheck::startFetch()
 {
     m_ticksSinceStart = 0;
     ShowStatus(StatusStarting);
-    m_fetcher.start(BuildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
-                                    m_view.accountText(AccountField::Password)));
+    const QUrl url = BuildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
+                                     m_view.accountText(AccountField::Password));
+    m_requestUrlValid = url.isValid();
+    m_fetcher.start(url);
 }
 
 void TrafficCheck::readPage()
@@ -157,9 +161,9 @@ void TrafficCheck::readPage()
     // A long page is decoded and read on a worker thread, so the window goes on answering.
     auto promise = std::make_shared<QPromise<std::optional<QList<TrafficRow>>>>();
     m_reading.setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, page = std::exchange(m_page, {})] {
+    QThreadPool::globalInstance()->start([promise, page = std::exchange(m_page, {}), contentType = m_pageContentType] {
         promise->start();
-        promise->addResult(readStatisticsPage(page));
+        promise->addResult(readStatisticsPage(page, contentType));
         promise->finish();
     });
 }
@@ -184,6 +188,7 @@ void TrafficCheck::onPageRead()
 void TrafficCheck::onFetchFailed(int code, const QString& info)
 {
     m_failureReport = QString::number(code) + QStringLiteral(": ") + info;
+    m_refusalCause = m_requestUrlValid ? RefusalCause(code) : RefusalCauseForInvalidDomain();
     handle(CheckEvent::FetchFailed);
 }
 
@@ -196,8 +201,10 @@ void TrafficCheck::refuse()
     // A page that arrived whole but is no statistics page has no report; a failed transfer has one.
     const QString detail = m_failureReport.isEmpty() ? QString() : QStringLiteral("Fehlerbericht: ") + m_failureReport;
     m_failureReport.clear();
-    m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, detail,
-                      [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
+    const QString cause = m_refusalCause.isEmpty() ? RefusalCauseForUnreadablePage() : m_refusalCause;
+    m_refusalCause.clear();
+    m_view.messageBox(text + QStringLiteral("\r\r") + cause, MainView::Icon::Error, MainView::Buttons::Ok,
+                      MainView::Answer::Ok, detail, [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
 }
 
 void TrafficCheck::showChart()

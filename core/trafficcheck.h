@@ -83,7 +83,11 @@ private:
 
     /// What the stage's action works on: the received page, the failure report, the page's rows and limit.
     QByteArray m_page;
+    QByteArray m_pageContentType;
     QString m_failureReport;
+    /// The German line under the refusal that names its cause.
+    QString m_refusalCause;
+    bool m_requestUrlValid = true;
     std::optional<QList<TrafficRow>> m_rows;
     float m_limit = 0;
     QFutureWatcher<std::optional<QList<TrafficRow>>> m_reading;

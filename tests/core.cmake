@@ -8,6 +8,9 @@ pw_add_test(tst_connectionprobe SOURCES tst_connectionprobe.cpp LIBS pw_net)
 pw_add_test(tst_mainwindow SOURCES tst_mainwindow.cpp LIBS pw_core_gui)
 pw_add_test(tst_settingspanel SOURCES tst_settingspanel.cpp LIBS pw_core_gui)
 pw_add_test(tst_fetchcycle SOURCES tst_fetchcycle.cpp LIBS pw_core_gui)
+# Qt's own dialog texts in German, under the German locale the runner sets and under C.
+pw_add_test(tst_translations SOURCES tst_translations.cpp LIBS pw_core_gui)
+pw_add_test(tst_translations_c PROGRAM tst_translations ARGS --c-locale)
 # The tray in a real notification area, and the same program once more on a desktop without one.
 pw_add_test(tst_tray SOURCES tst_tray.cpp LIBS pw_core_gui TRAY ARGS clickOnIconBringsWindowBack)
 pw_add_test(tst_tray_none PROGRAM tst_tray XVFB ARGS withoutTrayTheWindowMinimises)

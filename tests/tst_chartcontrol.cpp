@@ -126,6 +126,7 @@ private slots:
     void startsHiddenWithTitleAndIn2D();
     void fillingIsDrawnAsSteps();
     void laterFillingReplacesAllRows();
+    void currentMonthAndHoveredMonthAreNamed();
     void valuesAreDrawnAsTheGridHoldsThem_data();
     void valuesAreDrawnAsTheGridHoldsThem();
     void emptyFillingDrawsEmptySeries();
@@ -200,6 +201,30 @@ void TestChartControl::fillingIsDrawnAsSteps()
     chart.setShowLegend(false);
     QVERIFY(!chart.legendVisible());
     QVERIFY(!chart.chart2D()->legend()->isVisible());
+}
+
+void TestChartControl::currentMonthAndHoveredMonthAreNamed()
+{
+    ChartControl chart;
+    chart.resize(558, 300);
+    chart.show();
+    fill(chart, kHalfYear, 1000);
+    QTRY_COMPARE(chart.currentMonthText(), QStringLiteral("dezember 2026: 412,87 MB · 41 %"));
+    const auto* label = chart.findChild<QLabel*>(QStringLiteral("currentMonthLabel"));
+    QVERIFY(label->isVisible());
+
+    // Hovering a step names its month and figure, whether or not the axis shows its label.
+    auto* traffic = qobject_cast<QAreaSeries*>(chart.chart2D()->series().first());
+    QVERIFY(traffic);
+    emit traffic->hovered(QPointF(2.4, 1000), true);
+    auto* view = chart.findChild<QChartView*>(QStringLiteral("chartView"));
+    QCOMPARE(view->toolTip(), QStringLiteral("september 2026: 1.120,00 MB"));
+    emit traffic->hovered(QPointF(2.4, 1000), false);
+    QVERIFY(view->toolTip().isEmpty());
+
+    fill(chart, {}, 1000);
+    QTRY_VERIFY(chart.currentMonthText().isEmpty());
+    QVERIFY(!label->isVisible());
 }
 
 void TestChartControl::laterFillingReplacesAllRows()

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+Q_DECLARE_METATYPE(ChartGrid::Row)
+
 namespace {
 
 // A grid with one row per label and the row's number in column 1.
@@ -39,6 +41,8 @@ private slots:
     void columnLabels_data();
     void columnLabels();
     void columnsAreDrawnAsStaircases();
+    void newestRowSummary_data();
+    void newestRowSummary();
     void scaleHoldsTheValuesInRoundSteps_data();
     void scaleHoldsTheValuesInRoundSteps();
     void gridScaleSpansEveryColumn();
@@ -195,6 +199,26 @@ void TestChartGrid::columnsAreDrawnAsStaircases()
              (QList<QPointF>{QPointF(0, 1500), QPointF(1, 1500), QPointF(1, 1500), QPointF(2, 1500)}));
     QVERIFY(grid.stepPoints(3).isEmpty());
     QVERIFY(ChartGrid().stepPoints(1).isEmpty());
+}
+
+void TestChartGrid::newestRowSummary_data()
+{
+    QTest::addColumn<QList<ChartGrid::Row>>("rows");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("empty") << QList<ChartGrid::Row>{} << "";
+    QTest::newRow("share of the limit") << QList<ChartGrid::Row>{{"juli", {9, 1000}}, {"august", {412.87, 1000}}}
+                                        << "412,87 MB · 41 %";
+    QTest::newRow("above the limit") << QList<ChartGrid::Row>{{"august", {1234.5, 1000}}} << "1.234,50 MB · 123 %";
+    QTest::newRow("no limit") << QList<ChartGrid::Row>{{"august", {412.87, 0}}} << "412,87 MB";
+}
+
+void TestChartGrid::newestRowSummary()
+{
+    QFETCH(QList<ChartGrid::Row>, rows);
+    ChartGrid grid;
+    grid.setRows(2, rows);
+    QTEST(grid.newestRowSummary(), "summary");
 }
 
 void TestChartGrid::scaleHoldsTheValuesInRoundSteps_data()

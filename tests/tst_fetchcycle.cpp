@@ -234,7 +234,9 @@ void TestFetchCycle::failuresAreRefused()
     answerMessageBox(QMessageBox::Ok, &seen);
     pressCheck(*form);
     QTRY_VERIFY_WITH_TIMEOUT(seen.seen, 15000);
-    QCOMPARE(seen.text, RefusalText);
+    // The refusal's own text, then its cause as a visible line below it.
+    QVERIFY2(seen.text.startsWith(RefusalText + QStringLiteral("\n\nUrsache: ")), qPrintable(seen.text));
+    QCOMPARE(seen.text.count(u'\n'), 4);
     QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
     QCOMPARE(seen.icon, int(QMessageBox::Critical));
     QTRY_COMPARE(form->findChild<QLabel*>("statusLabel")->text(), StatusRefused);
@@ -265,7 +267,8 @@ void TestFetchCycle::everyCheckProvesCredentials()
     answerMessageBox(QMessageBox::Ok, &seen);
     pressCheck(*form);
     QTRY_VERIFY(seen.seen);
-    QCOMPARE(seen.text, RefusalText);
+    QCOMPARE(seen.text,
+             RefusalText + QStringLiteral("\n\nUrsache: Anmeldung abgelehnt (401) – bitte Login und Passwort prüfen"));
     QCOMPARE(evaluated.count(), 1);
     // The chart keeps the last good evaluation.
     QVERIFY(form->chartControl().isChartVisible());

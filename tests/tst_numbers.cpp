@@ -16,6 +16,8 @@ private slots:
     void baseVal_data();
     void baseVal();
     void baseValIsCorrectlyRounded();
+    void numberLength_data();
+    void numberLength();
     void valZK_data();
     void valZK();
     void roundToSingle_data();
@@ -103,6 +105,30 @@ void TestNumbers::baseValIsCorrectlyRounded()
         const double actual = readNumber(text);
         QVERIFY2(actual == expected, qPrintable(text));
     }
+}
+
+void TestNumbers::numberLength_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("whole number") << "1000" << 4;
+    QTest::newRow("blanks around and between") << " 1 000.5 " << 9;
+    QTest::newRow("thousands point") << "1.000" << 5;
+    QTest::newRow("second point") << "10.000.000" << 6;
+    QTest::newRow("decimal comma") << "1,5" << 1;
+    QTest::newRow("unit") << "2.5 GB" << 4;
+    QTest::newRow("exponent") << "1e3" << 3;
+    QTest::newRow("exponent letter alone") << "1e" << 1;
+    QTest::newRow("sign alone") << "-" << 0;
+    QTest::newRow("no digit") << "abc" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestNumbers::numberLength()
+{
+    QFETCH(QString, text);
+    QTEST(int(readNumberLength(text)), "length");
 }
 
 void TestNumbers::valZK_data()

@@ -1,12 +1,15 @@
 #include "components/pagefetcher.h"
 #include "httptestserver.h"
 #include "nginxserver.h"
+#include "testcertificate.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMetaEnum>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -149,6 +152,9 @@ private slots:
     void redirects_data();
     void redirects();
     void redirectToOtherServerGetsNoCredentials();
+    void httpsUpgrade_data();
+    void httpsUpgrade();
+    void wholeTransferIsBounded();
     void droppedTransferStaysSilent_data();
     void droppedTransferStaysSilent();
     void handlerMayStartNextTransfer_data();
@@ -156,6 +162,7 @@ private slots:
     void proxy_data();
     void proxy();
     void nginxEndToEnd();
+    void nginxUpgradeToHttps();
 };
 
 void TestPageFetcher::body_data()
@@ -302,7 +309,7 @@ void TestPageFetcher::failures_data()
     stallMidway.pieceSize = 1000;
     stallMidway.pieceDelay = 60000;
     const auto loop = HttpTestServer::redirect(PagePath);
-    const auto toHttps = HttpTestServer::redirect("https://127.0.0.1:1/logs/traffic.html");
+    const auto toOtherHostsHttps = HttpTestServer::redirect("https://localhost:1/logs/traffic.html");
     const auto toFtp = HttpTestServer::redirect("ftp://127.0.0.1:1/logs/traffic.html");
     const auto page = HttpTestServer::page("Seite");
     const int noTimeout = 0;
@@ -325,8 +332,9 @@ void TestPageFetcher::failures_data()
                                   << failedWith(Failure::TimedOut, "Zeitüberschreitung");
     QTest::newRow("redirect loop") << Target::Server << loop << noTimeout
                                    << failedWith(Failure::TooManyRedirects, "Zu viele Weiterleitungen");
-    QTest::newRow("redirect to https") << Target::Server << toHttps << noTimeout
-                                       << failedWith(Failure::RedirectRefused, "Weiterleitung abgelehnt");
+    QTest::newRow("redirect to another host's https")
+        << Target::Server << toOtherHostsHttps << noTimeout
+        << failedWith(Failure::RedirectRefused, "Weiterleitung abgelehnt");
     QTest::newRow("redirect to ftp") << Target::Server << toFtp << noTimeout
                                      << failedWith(Failure::RedirectRefused, "Weiterleitung abgelehnt");
     QTest::newRow("ftp") << Target::Ftp << page << noTimeout
@@ -461,6 +469,100 @@ void TestPageFetcher::redirectToOtherServerGetsNoCredentials()
     for (const HttpTestServer::Request& request : other.requests()) {
         QVERIFY(!request.hasCredentials);
     }
+}
+
+enum class Hop { PlainToTls, TlsToPlain, PlainToTlsToPlain, PlainToOtherHostsTls, PlainToUntrustedTls };
+Q_DECLARE_METATYPE(Hop)
+
+void TestPageFetcher::httpsUpgrade_data()
+{
+    QTest::addColumn<Hop>("hop");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList refused = failedWith(Failure::RedirectRefused, "Weiterleitung abgelehnt");
+    QTest::newRow("up to https on the same host") << Hop::PlainToTls << Finished;
+    QTest::newRow("down to http") << Hop::TlsToPlain << refused;
+    QTest::newRow("up, then back down") << Hop::PlainToTlsToPlain << refused;
+    QTest::newRow("up to another host") << Hop::PlainToOtherHostsTls << refused;
+    QTest::newRow("up to an untrusted certificate")
+        << Hop::PlainToUntrustedTls << failedWith(Failure::SecureConnectionFailed, "Sichere Verbindung fehlgeschlagen");
+}
+
+// The credentials go to the server the user named and, after an upgrade, to the same host's https
+// server; a redirect never takes them down to plain http or to another host.
+void TestPageFetcher::httpsUpgrade()
+{
+    QFETCH(Hop, hop);
+    QFETCH(QStringList, expected);
+    QTemporaryDir folder;
+    const TestSupport::TestCertificate certificate = TestSupport::TestCertificate::make(folder.path());
+    QVERIFY(!certificate.isNull());
+    HttpTestServer plain;
+    HttpTestServer tls(certificate.serverConfiguration());
+    QVERIFY(tls.isListening());
+    const QByteArray tlsPage = tls.url(QString::fromLatin1(PagePath)).toEncoded();
+    const QByteArray plainPage = plain.url(QString::fromLatin1(PagePath)).toEncoded();
+    QUrl start = plain.url(QStringLiteral("/weiter"));
+    switch (hop) {
+    case Hop::PlainToTls:
+    case Hop::PlainToUntrustedTls:
+        plain.setRoute("/weiter", HttpTestServer::redirect(tlsPage, 301));
+        break;
+    case Hop::TlsToPlain:
+        start = tls.url(QStringLiteral("/weiter"));
+        tls.setRoute("/weiter", HttpTestServer::redirect(plainPage, 301));
+        break;
+    case Hop::PlainToTlsToPlain:
+        plain.setRoute("/weiter", HttpTestServer::redirect(tls.url(QStringLiteral("/zurueck")).toEncoded(), 301));
+        tls.setRoute("/zurueck", HttpTestServer::redirect(plainPage, 302));
+        break;
+    case Hop::PlainToOtherHostsTls:
+        plain.setRoute("/weiter", HttpTestServer::redirect(QByteArray(tlsPage).replace("127.0.0.1", "localhost")));
+        break;
+    }
+    const auto protectedPage = HttpTestServer::page("Seite", User.toUtf8(), Password.toUtf8());
+    plain.setRoute(PagePath, protectedPage);
+    tls.setRoute(PagePath, protectedPage);
+    PageFetcher fetcher;
+    if (hop != Hop::PlainToUntrustedTls) {
+        fetcher.setCaCertificates({certificate.certificate});
+    }
+
+    const Report report = runTransfer(fetcher, withCredentials(start));
+    QCOMPARE(report.results, expected);
+    if (expected == Finished) {
+        QCOMPARE(report.body, QByteArray("Seite"));
+        QCOMPARE(tls.requests().last().password, Password.toUtf8());
+    }
+    const bool plainPageAsked = std::any_of(plain.requests().cbegin(), plain.requests().cend(),
+                                            [](const HttpTestServer::Request& r) { return r.path == PagePath; });
+    QVERIFY(!plainPageAsked);
+    for (const HttpTestServer::Request& request : plain.requests()) {
+        QVERIFY(!request.hasCredentials);
+    }
+}
+
+void TestPageFetcher::wholeTransferIsBounded()
+{
+    // Every piece comes well within the inactivity time-out, but the whole never ends in time.
+    HttpTestServer server;
+    server.setRoute(PagePath, piecewise(HttpTestServer::page(QByteArray(1000, 'd')), 1, 50));
+    PageFetcher fetcher;
+    fetcher.setTimeout(1000);
+    fetcher.setTransferLimit(600);
+    QElapsedTimer clock;
+    clock.start();
+
+    const Report report = runTransfer(fetcher, server.url(QString::fromLatin1(PagePath)));
+    QCOMPARE(report.results, failedWith(Failure::TransferTooLong, "Übertragung dauert zu lange"));
+    QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()));
+    QVERIFY(server.bodyBytesSent() < 1000);
+    QTRY_COMPARE(server.closedConnections(), 1);
+
+    // The bound is per transfer: the next one starts its own.
+    server.setRoute("/kurz", HttpTestServer::page("kurz"));
+    QTest::qWait(400);
+    QCOMPARE(runTransfer(fetcher, server.url(QStringLiteral("/kurz"))).results, Finished);
 }
 
 void TestPageFetcher::droppedTransferStaysSilent_data()
@@ -614,6 +716,26 @@ void TestPageFetcher::nginxEndToEnd()
     QCOMPARE(report.body, page);
 
     QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), User, QStringLiteral("Gehe1m-a!"))).results,
+             failedWith(401, QStringLiteral("Unauthorized")));
+}
+
+// A real server that sends its plain http visitors on to https with "return 301 https://...".
+void TestPageFetcher::nginxUpgradeToHttps()
+{
+    QTemporaryDir folder;
+    const TestSupport::TestCertificate certificate = TestSupport::TestCertificate::make(folder.path());
+    QVERIFY(!certificate.isNull());
+    NginxServer nginx(User, Password);
+    QVERIFY(nginx.putFile(QStringLiteral("logs/traffic.html"), testPage()));
+    nginx.redirectToHttps(certificate.certificateFile, certificate.keyFile);
+    QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+    PageFetcher fetcher;
+    fetcher.setCaCertificates({certificate.certificate});
+
+    const Report report = runTransfer(fetcher, withCredentials(nginx.url()));
+    QCOMPARE(report.results, Finished);
+    QCOMPARE(report.body, testPage());
+    QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), User, QStringLiteral("falsch"))).results,
              failedWith(401, QStringLiteral("Unauthorized")));
 }
 

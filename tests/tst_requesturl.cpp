@@ -133,12 +133,13 @@ void TestRequestUrl::proxyAnswer_data()
     QTest::newRow("blanks only") << "   " << empty << "" << 0;
     QTest::newRow("name and port") << "proxy:8080" << ok << "proxy" << 8080;
     QTest::newRow("blanks around") << "  proxy:8080  " << ok << "proxy" << 8080;
-    QTest::newRow("no name") << ":8080" << ok << "" << 8080;
+    QTest::newRow("no name") << ":8080" << refused << "" << 0;
     QTest::newRow("port 1") << "proxy:1" << refused << "" << 0;
     QTest::newRow("port 2") << "proxy:2" << ok << "proxy" << 2;
     QTest::newRow("port 32767") << "proxy:32767" << ok << "proxy" << 32767;
-    QTest::newRow("port 32768") << "proxy:32768" << refused << "" << 0;
-    QTest::newRow("port 65535") << "proxy:65535" << refused << "" << 0;
+    QTest::newRow("port 32768") << "proxy:32768" << ok << "proxy" << 32768;
+    QTest::newRow("port 65535") << "proxy:65535" << ok << "proxy" << 65535;
+    QTest::newRow("port 65536") << "proxy:65536" << refused << "" << 0;
     QTest::newRow("fraction cut") << "proxy:8080.9" << ok << "proxy" << 8080;
     QTest::newRow("blank before port") << "proxy: 8080" << ok << "proxy" << 8080;
     QTest::newRow("second colon") << "proxy:8080:x" << ok << "proxy" << 8080;

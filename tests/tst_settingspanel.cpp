@@ -36,6 +36,8 @@ private slots:
     void autostopIsStored();
     void accountFieldStoredWhenLeft();
     void pendingEditStoredOnClose();
+    void entryHints_data();
+    void entryHints();
     void characterWithoutByteIsRefused();
     void failedIniWriteIsReported();
     void placementRestored_data();
@@ -174,16 +176,20 @@ void TestSettingsPanel::proxyDialog_data()
     QTest::addColumn<QString>("port");
     QTest::newRow("accepted") << QStringList{"proxy.example:3128"} << "proxy.example"
                               << "3128";
-    QTest::newRow("no name") << QStringList{":8081"} << ""
-                             << "8081";
+    QTest::newRow("no name, given up") << QStringList{":8081", "?no"} << "absent"
+                                       << "absent";
+    QTest::newRow("no name, then right") << QStringList{":8081", "?yes", "proxy:65535"} << "proxy"
+                                         << "65535";
+    QTest::newRow("port above 65535") << QStringList{"proxy:65536", "?no"} << "absent"
+                                      << "absent";
     QTest::newRow("cancelled") << QStringList{"!cancel"} << "absent"
                                << "absent";
     QTest::newRow("empty answer") << QStringList{"   "} << "absent"
                                   << "absent";
     QTest::newRow("refused, given up") << QStringList{"proxy:1", "?no"} << "absent"
                                        << "absent";
-    QTest::newRow("refused, then right") << QStringList{"proxy", "?yes", "p2:32767"} << "p2"
-                                         << "32767";
+    QTest::newRow("refused, then right") << QStringList{"proxy", "?yes", "p2:32768"} << "p2"
+                                         << "32768";
 }
 
 void TestSettingsPanel::proxyDialog()
@@ -306,6 +312,91 @@ void TestSettingsPanel::pendingEditStoredOnClose()
     QTest::keyClicks(domain, QStringLiteral("neu.example"));
     form->close(); // the close button only hides; the edit must not be lost all the same
     QCOMPARE(storedField(0), QStringLiteral("neu.example"));
+}
+
+void TestSettingsPanel::entryHints_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint"); // empty: no hint
+
+    const QString thousands = QStringLiteral("Bitte ohne Tausenderpunkt eingeben, Nachkommastellen mit Punkt, "
+                                             "z. B. 1000 oder 1000.5.");
+    QTest::newRow("thousands point") << "limitEdit"
+                                     << "1.000"
+                                     << "Das Limit „1.000“ wird als 1 MB gelesen. " + thousands;
+    QTest::newRow("German decimal") << "limitEdit"
+                                    << "1.000,5"
+                                    << "Das Limit „1.000,5“ wird als 1 MB gelesen. " + thousands;
+    QTest::newRow("decimal comma") << "limitEdit"
+                                   << "1,5"
+                                   << "Das Limit „1,5“ wird als 1 MB gelesen. " + thousands;
+    QTest::newRow("unit")
+        << "limitEdit"
+        << "2.5 GB"
+        << "Das Limit „2.5 GB“ wird als 2,5 MB gelesen. Bitte nur die Zahl in MB eingeben, z. B. 1000.";
+    QTest::newRow("no number") << "limitEdit"
+                               << "abc"
+                               << "Das Limit „abc“ ist keine Zahl und wird als 0 MB gelesen. Bitte nur die Zahl in MB "
+                                  "eingeben, z. B. 1000.";
+    QTest::newRow("empty")
+        << "limitEdit"
+        << ""
+        << "Das Limit ist leer und wird als 0 MB gelesen. Bitte das Limit in MB eingeben, z. B. 1000.";
+    QTest::newRow("ten thousand") << "limitEdit"
+                                  << "10.000"
+                                  << "Das Limit „10.000“ wird als 10 MB gelesen. " + thousands;
+    QTest::newRow("plain number") << "limitEdit"
+                                  << "1000"
+                                  << "";
+    QTest::newRow("decimal point, blanks") << "limitEdit"
+                                           << " 1000.5 "
+                                           << "";
+    QTest::newRow("login with colon")
+        << "loginEdit"
+        << "web:1"
+        << "Der Login enthält einen Doppelpunkt („:“). Bei der Anmeldung am Server trennt "
+           "der Doppelpunkt Login und Passwort; ein Login mit Doppelpunkt kann deshalb "
+           "nicht übermittelt werden. Bitte prüfen Sie den Login.";
+    QTest::newRow("login") << "loginEdit"
+                           << "web@1"
+                           << "";
+}
+
+// Leaving the limit or login box with a text that will not be read as typed tells the user how
+// it is read, once; the text is stored as typed all the same.
+void TestSettingsPanel::entryHints()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* box = form->findChild<QLineEdit*>(edit);
+    box->setFocus();
+    box->setText(text);
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(storedField(edit == QLatin1String("limitEdit") ? 1 : 2), text);
+    if (hint.isEmpty()) {
+        QTest::qWait(200);
+        QVERIFY(!seen.seen);
+        return;
+    }
+    QTRY_VERIFY(seen.seen);
+    QCOMPARE(seen.text, hint);
+    QCOMPARE(seen.icon, int(QMessageBox::Information));
+    QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
+
+    // Leaving the box again with the same text says nothing more.
+    SeenDialog again;
+    answerMessageBox(QMessageBox::Ok, &again);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTest::qWait(200);
+    QVERIFY(!again.seen);
 }
 
 void TestSettingsPanel::characterWithoutByteIsRefused()

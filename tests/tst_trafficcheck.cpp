@@ -14,6 +14,7 @@ using namespace TestSupport;
 Q_DECLARE_METATYPE(CheckStage)
 Q_DECLARE_METATYPE(CheckEvent)
 Q_DECLARE_METATYPE(CheckAction)
+Q_DECLARE_METATYPE(HttpTestServer::Route)
 
 namespace {
 const QString Starting = QStringLiteral(" Starte Anfrage an Server...");
@@ -33,7 +34,11 @@ private slots:
     void stageTable();
     void successfulCheck();
     void refusalHoldsTheCheckUntilClosed();
+    void refusalNamesItsCause_data();
+    void refusalNamesItsCause();
     void limitWarningEndsTheCheckWhenClosed();
+    void pageReadInItsCharset_data();
+    void pageReadInItsCharset();
     void automaticCheck_data();
     void automaticCheck();
     void automaticAttemptRearmedAfterThirtyTicks();
@@ -165,6 +170,94 @@ void TestTrafficCheck::refusalHoldsTheCheckUntilClosed()
     QCOMPARE(m_view->statusTexts.mid(2), (QStringList{Starting, Receiving, Complete, Refused}));
     QVERIFY(m_view->boxes.first().detail.isEmpty());
     QCOMPARE(m_view->recordingChart.shown, 0);
+}
+
+enum class Domain { TestServer, TestServerOverHttps, ClosedPort, UnknownHost, Invalid };
+Q_DECLARE_METATYPE(Domain)
+
+void TestTrafficCheck::refusalNamesItsCause_data()
+{
+    QTest::addColumn<Domain>("domain");
+    QTest::addColumn<HttpTestServer::Route>("route");
+    QTest::addColumn<QString>("cause");
+
+    const auto page = HttpTestServer::page(samplePage());
+    QTest::newRow("wrong password") << Domain::TestServer << HttpTestServer::page(samplePage(), "web123", "anders")
+                                    << "Ursache: Anmeldung abgelehnt (401) – bitte Login und Passwort prüfen";
+    QTest::newRow("no page") << Domain::TestServer << HttpTestServer::status(404, "Not Found")
+                             << "Ursache: Seite nicht gefunden (404) – bitte den Domain-Namen prüfen";
+    QTest::newRow("server error") << Domain::TestServer << HttpTestServer::status(503, "Service Unavailable")
+                                  << "Ursache: Fehler auf dem Server (503)";
+    QTest::newRow("redirect without target") << Domain::TestServer << HttpTestServer::status(301, "Moved")
+                                             << "Ursache: Unerwartete Antwort des Servers (301)";
+    QTest::newRow("dead server") << Domain::ClosedPort << page
+                                 << "Ursache: Server antwortet nicht (Verbindung abgelehnt)";
+    QTest::newRow("TLS failure") << Domain::TestServerOverHttps << page << "Ursache: Sichere Verbindung fehlgeschlagen";
+    QTest::newRow("unknown host") << Domain::UnknownHost << page
+                                  << "Ursache: Server nicht gefunden – bitte den Domain-Namen prüfen";
+    QTest::newRow("mistyped domain") << Domain::Invalid << page << "Ursache: Domain-Name ungültig";
+    QTest::newRow("no statistics page") << Domain::TestServer << HttpTestServer::page("<html>Wartung</html>")
+                                        << "Ursache: Die Seite enthält keine lesbare Traffic-Tabelle";
+}
+
+// The refusal's own text stays; the cause follows it as a line of its own.
+void TestTrafficCheck::refusalNamesItsCause()
+{
+    QFETCH(Domain, domain);
+    QFETCH(HttpTestServer::Route, route);
+    QFETCH(QString, cause);
+    m_server->setRoute("/logs/traffic.html", route);
+    const QString port = QString::number(m_server->port());
+    const QString label(63, u'x');
+    const QHash<Domain, QString> domains{
+        {Domain::TestServer, QStringLiteral("127.0.0.1:") + port},
+        {Domain::TestServerOverHttps, QStringLiteral("https://127.0.0.1:") + port},
+        {Domain::ClosedPort, QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort())},
+        {Domain::UnknownHost, QStringList{label, label, label, label, QStringLiteral("invalid")}.join(u'.')},
+        {Domain::Invalid, QStringLiteral("www.beispiel.de/statistik")},
+    };
+    m_view->account[AccountField::Domain] = domains.value(domain);
+
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
+    QCOMPARE(m_view->boxes.size(), 1);
+    const QString text = m_view->boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre "
+                                            "Web-Statistik.\r\rBitte überprüfen Sie Domain-Namen, Login, Passwort "
+                                            "und ggf. auch Ihre Verbindung.\r\r")),
+             qPrintable(text));
+    QCOMPARE(text.section(u'\r', -1), cause);
+    QCOMPARE(m_view->boxes.first().icon, MainView::Icon::Error);
+}
+
+void TestTrafficCheck::pageReadInItsCharset_data()
+{
+    QTest::addColumn<QByteArray>("contentType"); // empty: no header
+    QTest::addColumn<QByteArray>("page");
+
+    const QByteArray utf8 = trafficPage({{"m\xC3\xA4rz 2026", "412,87 MB"}, {"februar 2026", "1,00 MB"}});
+    const QByteArray cp1252 = trafficPage({{"m\xE4rz 2026", "412,87 MB"}, {"februar 2026", "1,00 MB"}});
+    QTest::newRow("header") << QByteArray("text/html; charset=utf-8") << utf8;
+    QTest::newRow("meta") << QByteArray("text/html")
+                          << QByteArray(utf8).replace("<HEAD>", "<HEAD><meta charset=\"UTF-8\">");
+    QTest::newRow("none") << QByteArray() << cp1252;
+}
+
+void TestTrafficCheck::pageReadInItsCharset()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, page);
+    HttpTestServer::Route route = HttpTestServer::page(page);
+    if (!contentType.isEmpty()) {
+        route.headers.append({"Content-Type", contentType});
+    }
+    m_server->setRoute("/logs/traffic.html", route);
+    QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(evaluated.count(), 1);
+    const QList<ChartRow>& rows = m_view->recordingChart.rows;
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.last().label.endsWith(QStringLiteral("märz 2026")), qPrintable(rows.last().label));
 }
 
 void TestTrafficCheck::limitWarningEndsTheCheckWhenClosed()

@@ -43,6 +43,17 @@ public:
         return negative ? -value : value;
     }
 
+    qsizetype length()
+    {
+        readSign();
+        readMantissa();
+        if (m_digits == 0) {
+            return 0;
+        }
+        readExponent();
+        return m_pos;
+    }
+
 private:
     static constexpr long long ExponentCap = 999'999'999;
     static constexpr qsizetype ExactDigits = 15;
@@ -177,6 +188,11 @@ private:
 double readNumber(QStringView text)
 {
     return NumberScanner(text, false).read();
+}
+
+qsizetype readNumberLength(QStringView text)
+{
+    return NumberScanner(text, false).length();
 }
 
 // Reading "," as a point is the same as replacing every "," by "." before reading, without the copy.

@@ -10,6 +10,9 @@ namespace Numbers {
 /// An exponent letter without digits after it is not part of the number. A value beyond the
 /// range of a double gives plus or minus infinity, one too close to zero gives 0.
 double readNumber(QStringView text);
+/// How many characters at the start of text readNumber takes for its number, blanks among
+/// them; 0 when it finds no digit there.
+qsizetype readNumberLength(QStringView text);
 /// Reads a number written with a decimal point or a decimal comma, as a single-precision value.
 /// Every "," counts as a decimal point, so "1.234,5" reads as 1.234.5, that is 1.234.
 float readFigure(const QString& text);

@@ -1,6 +1,7 @@
 #include "httptestserver.h"
 
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -204,6 +205,20 @@ HttpTestServer::HttpTestServer(QObject* parent)
     m_server->listen(QHostAddress::LocalHost, 0);
 }
 
+HttpTestServer::HttpTestServer(const QSslConfiguration& tls, QObject* parent)
+    : QObject(parent)
+    , m_tls(true)
+{
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    server->setHandshakeTimeout(5000);
+    m_server = server;
+    // A connection is handed over once its handshake is done (newConnection comes before that);
+    // it reads requests as usual.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &HttpTestServer::onNewConnection);
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
 HttpTestServer::~HttpTestServer() = default;
 
 bool HttpTestServer::isListening() const
@@ -219,7 +234,7 @@ quint16 HttpTestServer::port() const
 QUrl HttpTestServer::url(const QString& path) const
 {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(port());
     url.setPath(path);

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QUrl>
 
+class QSslConfiguration;
 class QTcpServer;
 
 /// A small HTTP/1.1 server on 127.0.0.1 for tests, driven by the test's event loop (wait with
@@ -68,11 +69,13 @@ public:
 
     /// Starts listening on 127.0.0.1 at a free port.
     explicit HttpTestServer(QObject* parent = nullptr);
+    /// The same over TLS with the given server configuration (certificate and key); url() is https.
+    explicit HttpTestServer(const QSslConfiguration& tls, QObject* parent = nullptr);
     ~HttpTestServer() override;
 
     bool isListening() const;
     quint16 port() const;
-    /// http://127.0.0.1:<port><path>
+    /// http://127.0.0.1:<port><path> (https:// over TLS)
     QUrl url(const QString& path = QStringLiteral("/")) const;
 
     void setRoute(const QByteArray& path, const Route& route);
@@ -106,6 +109,7 @@ private:
     void onNewConnection();
     Route routeFor(const QByteArray& path) const;
 
+    bool m_tls = false;
     QTcpServer* m_server;
     QHash<QByteArray, Route> m_routes;
     QList<Request> m_requests;

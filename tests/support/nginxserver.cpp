@@ -100,6 +100,17 @@ QString NginxServer::errorString() const
     return m_error;
 }
 
+void NginxServer::redirectToHttps(const QString& certificateFile, const QString& keyFile)
+{
+    m_certificateFile = certificateFile;
+    m_keyFile = keyFile;
+}
+
+quint16 NginxServer::tlsPort() const
+{
+    return m_tlsPort;
+}
+
 quint16 NginxServer::port() const
 {
     return m_port;
@@ -131,12 +142,19 @@ bool NginxServer::writeConfiguration()
         conf += QByteArray("    ") + kind + "_temp_path " + quoted(path(QStringLiteral("temp/") + kind)) + ";\n";
     }
     conf += "    default_type text/html;\n";
+    const QByteArray site = "        server_name localhost;\n        root " + quoted(m_documentRoot) +
+                            ";\n        auth_basic \"Statistik\";\n        auth_basic_user_file " +
+                            quoted(path("htpasswd")) + ";\n";
     conf += "    server {\n";
     conf += "        listen 127.0.0.1:" + QByteArray::number(m_port) + ";\n";
-    conf += "        server_name localhost;\n";
-    conf += "        root " + quoted(m_documentRoot) + ";\n";
-    conf += "        auth_basic \"Statistik\";\n";
-    conf += "        auth_basic_user_file " + quoted(path("htpasswd")) + ";\n";
+    if (m_tlsPort != 0) {
+        conf += "        return 301 https://127.0.0.1:" + QByteArray::number(m_tlsPort) + "$request_uri;\n";
+        conf += "    }\n    server {\n";
+        conf += "        listen 127.0.0.1:" + QByteArray::number(m_tlsPort) + " ssl;\n";
+        conf += "        ssl_certificate " + quoted(m_certificateFile) + ";\n";
+        conf += "        ssl_certificate_key " + quoted(m_keyFile) + ";\n";
+    }
+    conf += site;
     conf += "    }\n}\n";
     const QByteArray users = m_user.toUtf8() + ":{PLAIN}" + m_password.toUtf8() + '\n';
     return QDir().mkpath(path("temp")) && writeFile(path("nginx.conf"), conf) && writeFile(path("htpasswd"), users);
@@ -145,6 +163,10 @@ bool NginxServer::writeConfiguration()
 bool NginxServer::startOnce(bool* portTaken)
 {
     m_port = freePort();
+    m_tlsPort = 0;
+    while (!m_certificateFile.isEmpty() && (m_tlsPort == 0 || m_tlsPort == m_port)) {
+        m_tlsPort = freePort();
+    }
     if (!writeConfiguration()) {
         m_error = QStringLiteral("cannot write nginx's configuration in ") + m_folder.path();
         return false;

@@ -30,6 +30,13 @@ public:
     /// Writes content to relativePath under the document root, creating its folders.
     bool putFile(const QString& relativePath, const QByteArray& content);
 
+    /// Before start(): the plain port answers every request with "301" to the same path on an
+    /// https port of 127.0.0.1, where the document root is served with this certificate and key
+    /// (PEM files) behind the same Basic auth.
+    void redirectToHttps(const QString& certificateFile, const QString& keyFile);
+    /// The https port after start() with redirectToHttps, else 0.
+    quint16 tlsPort() const;
+
     /// Starts nginx and waits until its port answers. False when nginx is not installed or does
     /// not start; errorString() then says why (with nginx's error log).
     bool start();
@@ -53,5 +60,8 @@ private:
     QString m_documentRoot;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
+    QString m_certificateFile;
+    QString m_keyFile;
     QString m_error;
 };
