@@ -7,3 +7,7 @@ target_compile_definitions(tst_installed3d PRIVATE PW_CHART3D_FILE_NAME="$<TARGE
 add_test(NAME install_tree COMMAND ${PW_TEST_RUNNER} --xvfb -- ${CMAKE_CURRENT_SOURCE_DIR}/install/check-install.sh
                                    ${PROJECT_BINARY_DIR} $<TARGET_FILE:tst_installed3d>)
 set_tests_properties(install_tree PROPERTIES LABELS "xvfb;install" TIMEOUT 300)
+# The Debian package, built and unpacked into a temporary folder; never installed.
+add_test(NAME install_deb COMMAND ${PW_TEST_RUNNER} -- ${CMAKE_CURRENT_SOURCE_DIR}/install/check-deb.sh
+                                  ${PROJECT_BINARY_DIR})
+set_tests_properties(install_deb PROPERTIES LABELS install TIMEOUT 300)
