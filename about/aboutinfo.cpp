@@ -11,6 +11,8 @@ namespace {
 const QString ProductName = QStringLiteral("Pegelwart");
 constexpr int SmallScreenWidth = 640;
 constexpr int SmallScreenHeight = 480;
+// The low byte of the flags chooses the frame.
+constexpr int FrameMask = 0xff;
 
 int versionPart(const QStringList& parts, int index)
 {
@@ -39,7 +41,7 @@ QString GetVersionText(int flags, const ProgramVersion& version)
     const QString tail = (flags & ShortRevision) ? revisionLetter(version.revision)
                                                  : QLatin1Char('.') + QString::number(version.revision);
     const QString text = QString::number(version.major) + QLatin1Char('.') + QString::number(version.minor) + tail;
-    return (flags & 0xff) == Bare ? text : QStringLiteral(" (V") + text + QLatin1Char(')');
+    return (flags & FrameMask) == Bare ? text : QStringLiteral(" (V") + text + QLatin1Char(')');
 }
 
 QString aboutText(const ProgramVersion& version, const QDate& today)
