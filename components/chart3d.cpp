@@ -5,15 +5,13 @@
 #include <QFileInfo>
 #include <QLibrary>
 
-QStringList chart3DModuleCandidates()
+QStringList chart3DModuleCandidates(const QString& appFolder)
 {
-    QStringList candidates{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(PW_CHART3D_FILE_NAME))};
-    // Programs run from the build tree (tests) sit in other folders than the module.
-    const QString built = QStringLiteral(PW_CHART3D_MODULE);
-    if (QFileInfo(built).absoluteFilePath() != QFileInfo(candidates.first()).absoluteFilePath()) {
-        candidates.append(built);
-    }
-    return candidates;
+    // Code loaded here runs in the process that holds the account password: look only below the
+    // program's own folder, which is as trustworthy as the program itself.
+    const QDir folder(appFolder);
+    const QString name = QStringLiteral(PW_CHART3D_FILE_NAME);
+    return {QDir::cleanPath(folder.filePath(QStringLiteral(PW_CHART3D_PRIVATE_DIR "/") + name)), folder.filePath(name)};
 }
 
 Chart3DFactory loadChart3DFactory(const QStringList& candidates)
@@ -33,6 +31,7 @@ Chart3DFactory loadChart3DFactory(const QStringList& candidates)
 
 std::unique_ptr<Chart3DView> createChart3DView(QWidget* parent)
 {
-    static const Chart3DFactory factory = loadChart3DFactory(chart3DModuleCandidates());
+    static const Chart3DFactory factory =
+        loadChart3DFactory(chart3DModuleCandidates(QCoreApplication::applicationDirPath()));
     return std::unique_ptr<Chart3DView>(factory ? factory(parent) : nullptr);
 }

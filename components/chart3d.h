@@ -46,8 +46,10 @@ using Chart3DFactory = Chart3DView* (*)(QWidget* parent);
 /// The name the module exports its factory under.
 inline constexpr char kChart3DFactorySymbol[] = "pw_createChart3D";
 
-/// Where the 3-D module is looked for, in that order: beside the program, then where it was built.
-QStringList chart3DModuleCandidates();
+/// Where the 3-D module is looked for, in that order: the installed program's private library folder
+/// (relative to the program's folder appFolder), then beside the program, where the build tree puts
+/// it. Both lie under the program's own folder, never in a path fixed at build time.
+QStringList chart3DModuleCandidates(const QString& appFolder);
 /// The factory of the first candidate that loads and exports it; nullptr where none does.
 Chart3DFactory loadChart3DFactory(const QStringList& candidates);
 /// A 3-D graph under parent, or nullptr where the module or an OpenGL context is missing.

@@ -1,6 +1,7 @@
 #include "core/mainwindow.h"
 
 #include "components/chartcontrol.h"
+#include "components/linkpicture.h"
 #include "components/pagefetcher.h"
 #include "net/connectionprobe.h"
 #include "system/appsettings.h"
@@ -232,21 +233,20 @@ void MainWindow::createControlFrame()
     connect(m_checkButton, &QPushButton::clicked, this, &MainWindow::onCheckClicked);
     connect(m_hideButton, &QPushButton::clicked, this, &MainWindow::onHideClicked);
     connect(m_quitButton, &QPushButton::clicked, this, &MainWindow::onQuitClicked);
-    // "&Info" and "&Hilfe" are wired once the About dialog and the help arrive.
+    connect(m_infoButton, &QPushButton::clicked, &m_links, &LinkActions::showInfo);
+    connect(m_helpButton, &QPushButton::clicked, &m_links, &LinkActions::showHelp);
 
-    m_makerBanner = new QLabel(m_controlFrame);
+    m_makerBanner = new LinkPicture(m_controlFrame);
     m_makerBanner->setObjectName(QStringLiteral("makerBanner"));
     m_makerBanner->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante Korvex-Programme kennenzulernen ..."));
-    m_makerBanner->setCursor(Qt::PointingHandCursor);
     m_makerBanner->setAccessibleName(m_makerBanner->toolTip());
     setTwipsGeometry(m_makerBanner, 180, 1380, 3015, 495);
 
-    m_magazineBanner = new QLabel(m_controlFrame);
+    m_magazineBanner = new LinkPicture(m_controlFrame);
     m_magazineBanner->setObjectName(QStringLiteral("magazineBanner"));
     m_magazineBanner->setToolTip(QStringLiteral(
         "Klicken Sie hier, um noch mehr interessante Programme des Seitenblick-Magazins kennenzulernen ..."));
-    m_magazineBanner->setCursor(Qt::PointingHandCursor);
     m_magazineBanner->setAccessibleName(m_magazineBanner->toolTip());
     setTwipsGeometry(m_magazineBanner, 840, 1560, 885, 510);
     m_magazineBanner->hide();
@@ -294,7 +294,7 @@ QLineEdit* MainWindow::accountEdit(AccountField field) const
 void MainWindow::load()
 {
     setWindowTitle(ProgramName);
-    // Which banner shows, and its pictures, come with the help and web links.
+    m_links.setUpBanners(m_makerBanner, m_magazineBanner);
     CenterNoDataLabel();
     m_chart->setGeometry(0, 0, m_chartArea->width(), m_chartArea->height());
     m_resize.recordDesign(*m_layoutForm);

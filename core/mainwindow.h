@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/commandline.h"
+#include "core/linkactions.h"
 #include "core/mainview.h"
 #include "core/settingspanel.h"
 #include "core/trafficcheck.h"
@@ -16,6 +17,7 @@
 
 class ChartControl;
 class ConnectionProbe;
+class LinkPicture;
 class PageFetcher;
 class QCheckBox;
 class QDialog;
@@ -61,6 +63,7 @@ public:
     ChartControl& chartControl() { return *m_chart; }
     TrayIcon& trayIcon() { return *m_tray; }
     QTimer& ticker() { return m_ticker; }
+    LinkActions& links() { return m_links; }
     bool isUnloaded() const { return m_unloaded; }
 
     // MainView
@@ -127,6 +130,7 @@ private:
     bool m_validating = false;
     bool m_askingToEnd = false;
     QList<QPointer<QDialog>> m_openDialogs;
+    LinkActions m_links{*this};
 
     QGroupBox* m_chartFrame = nullptr;
     QGroupBox* m_settingsFrame = nullptr;
@@ -134,8 +138,8 @@ private:
     QWidget* m_chartArea = nullptr;
     ChartControl* m_chart = nullptr;
     QLabel* m_noDataLabel = nullptr;
-    QLabel* m_makerBanner = nullptr;
-    QLabel* m_magazineBanner = nullptr;
+    LinkPicture* m_makerBanner = nullptr;
+    LinkPicture* m_magazineBanner = nullptr;
     QLabel* m_statusLabel = nullptr;
     std::array<QLineEdit*, std::size(AllAccountFields)> m_accountEdits{};
     std::array<QCheckBox*, 5> m_options{};

@@ -3,7 +3,11 @@ pw_add_test(tst_chartgrid SOURCES tst_chartgrid.cpp LIBS pw_components)
 # The chart control: 2-D drawing on the offscreen platform (where 3-D must fall back), the real
 # 3-D graph under Xvfb with Mesa's software OpenGL.
 pw_add_test(tst_chartcontrol SOURCES tst_chartcontrol.cpp LIBS pw_components_gui)
+target_compile_definitions(tst_chartcontrol PRIVATE PW_CHART3D_FILE_NAME="$<TARGET_FILE_NAME:pw_chart3d>")
 # The 3-D graph is drawn by the module pw_chart3d, loaded at run time; the test reads the graph
 # through Qt Data Visualization itself.
 pw_add_test(tst_chartcontrol3d SOURCES tst_chartcontrol3d.cpp LIBS pw_components_gui Qt6::DataVisualization XVFB)
 target_compile_definitions(tst_chartcontrol3d PRIVATE PW_CHART3D_FILE_NAME="$<TARGET_FILE_NAME:pw_chart3d>")
+# The program looks for its 3-D module beside itself (or in its installed private folder), so the
+# programs that draw 3-D are built into the folder that holds the module, as the program is.
+set_target_properties(tst_chartcontrol tst_chartcontrol3d PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

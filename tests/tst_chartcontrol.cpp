@@ -137,6 +137,7 @@ private slots:
     void threeDWithoutOpenGLFallsBackWithNotice();
     void threeDModuleIsFoundWhereItLies_data();
     void threeDModuleIsFoundWhereItLies();
+    void threeDModuleIsLookedForBelowTheProgramOnly();
     void grabShowsBothSeries();
 };
 
@@ -439,12 +440,12 @@ void TestChartControl::grabShowsBothSeries()
 
 void TestChartControl::threeDModuleIsFoundWhereItLies_data()
 {
-    const QStringList candidates = chart3DModuleCandidates();
+    const QStringList candidates = chart3DModuleCandidates(QCoreApplication::applicationDirPath());
     const QString missing = QCoreApplication::applicationDirPath() + QStringLiteral("/fehlt/libpw_chart3d.so");
     const QString notALibrary = QStringLiteral(PW_SOURCE_DIR "/CMakeLists.txt");
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<bool>("found");
-    QTest::newRow("where it was built") << candidates << true;
+    QTest::newRow("beside the program") << candidates << true;
     QTest::newRow("missing, then the real one") << (QStringList{missing} + candidates) << true;
     QTest::newRow("missing") << QStringList{missing} << false;
     QTest::newRow("not a library") << QStringList{notALibrary} << false;
@@ -456,8 +457,18 @@ void TestChartControl::threeDModuleIsFoundWhereItLies()
     QFETCH(QStringList, paths);
     QFETCH(bool, found);
     QCOMPARE(loadChart3DFactory(paths) != nullptr, found);
-    // The program's own folder comes first, so that an installed program takes its own module.
-    QCOMPARE(QFileInfo(chart3DModuleCandidates().first()).absolutePath(), QCoreApplication::applicationDirPath());
+}
+
+void TestChartControl::threeDModuleIsLookedForBelowTheProgramOnly()
+{
+    // An installed program takes its private library folder first, then the folder it runs from
+    // (the build tree); nothing else, least of all where the module was built.
+    const QString name = QStringLiteral(PW_CHART3D_FILE_NAME);
+    const QStringList candidates = chart3DModuleCandidates(QStringLiteral("/opt/pw/bin"));
+    QCOMPARE(candidates.size(), 2);
+    QVERIFY2(candidates.first().startsWith(QStringLiteral("/opt/pw/lib")), qPrintable(candidates.first()));
+    QVERIFY(candidates.first().endsWith(QStringLiteral("/pegelwart/") + name));
+    QCOMPARE(candidates.last(), QStringLiteral("/opt/pw/bin/") + name);
 }
 
 QTEST_MAIN(TestChartControl)

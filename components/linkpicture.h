@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QIcon>
+#include <QLabel>
+
+/// A picture that acts as a link: it shows a picture from the resources, sharp at the screen's
+/// scale, and reports a click of the left mouse button.
+class LinkPicture : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit LinkPicture(QWidget* parent = nullptr);
+
+    /// Shows the picture at file (its @2x and @3x variants are used on scaled screens), fitted to
+    /// the widget's size.
+    void setPictureFile(const QString& file);
+    QString pictureFile() const { return m_file; }
+    /// The picture at file together with its @2x variant, where there is one.
+    static QIcon pictureIcon(const QString& file);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void renderPicture();
+    QString m_file;
+};

@@ -1,0 +1,13 @@
+# An install into a temporary prefix: its tree, its validated desktop files, no build path in the
+# program, and the 3-D module taken from the private library folder (under Xvfb, for OpenGL).
+# The probe is not a test of its own: it is copied beside the installed program and run there.
+add_executable(tst_installed3d tst_installed3d.cpp)
+target_link_libraries(tst_installed3d PRIVATE pw_components_gui Qt6::Test)
+target_compile_definitions(tst_installed3d PRIVATE PW_CHART3D_FILE_NAME="$<TARGET_FILE_NAME:pw_chart3d>")
+add_test(NAME install_tree COMMAND ${PW_TEST_RUNNER} --xvfb -- ${CMAKE_CURRENT_SOURCE_DIR}/install/check-install.sh
+                                   ${PROJECT_BINARY_DIR} $<TARGET_FILE:tst_installed3d>)
+set_tests_properties(install_tree PROPERTIES LABELS "xvfb;install" TIMEOUT 300)
+# The Debian package, built and unpacked into a temporary folder; never installed.
+add_test(NAME install_deb COMMAND ${PW_TEST_RUNNER} -- ${CMAKE_CURRENT_SOURCE_DIR}/install/check-deb.sh
+                                  ${PROJECT_BINARY_DIR})
+set_tests_properties(install_deb PROPERTIES LABELS install TIMEOUT 300)

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the Debian package into a temporary folder and checks it without installing it: its
+# Depends names the package of every library the program and its 3-D module link, and the program
+# unpacked from it (dpkg-deb -x) answers --version and has its module in the private folder.
+#   check-deb.sh <build dir>
+set -euo pipefail
+build=$(cd "$1" && pwd -P)
+work=$(mktemp -d "${TMPDIR:-/tmp}/pegelwart-deb.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# The package that ships a library; with merged /usr a file may be known under /lib or /usr/lib.
+owner() {
+    local real
+    real=$(readlink -f "$1")
+    for candidate in "$1" "$real" "${real#/usr}" "/usr$1"; do
+        dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return
+    done
+    true
+}
+
+(cd "$work" && cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake") >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log" >&2; fail "cpack"; }
+deb=$(find "$work/out" -maxdepth 1 -name 'pegelwart_*.deb')
+[ -n "$deb" ] || fail "no package built"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+
+# The packages that the unpacked program and module need, found from their ELF headers.
+dpkg-deb -x "$deb" "$work/root"
+program="$work/root/usr/bin/pegelwart"
+module=$(find "$work/root/usr/lib" -path '*/pegelwart/libpw_chart3d.so')
+[ -x "$program" ] || fail "usr/bin/pegelwart missing"
+[ -n "$module" ] || fail "3-D module not in usr/lib/.../pegelwart/"
+for elf in "$program" "$module"; do
+    for needed in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
+        path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib {print $NF; exit}')
+        [ -n "$path" ] || fail "$needed not found on this machine"
+        package=$(owner "$path")
+        [ -n "$package" ] || fail "no package owns $path"
+        [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] \
+            || fail "$(basename "$elf") links $needed from $package, which Depends does not name"
+    done
+done
+# What Qt loads without linking: the platform plugins and the German translations.
+for package in qt6-qpa-plugins qt6-translations-l10n; do
+    [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
+done
+
+version=$("$program" --version)
+[[ "$version" == "Pegelwart 1.1.1"* ]] || fail "--version said: $version"
+echo "PASS: $(basename "$deb")"

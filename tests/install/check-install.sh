@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a desktop finds there: the program,
+# its 3-D module in the private library folder, the help, the menu entry, the icon and the AppStream
+# file, each valid. The installed program must hold no path of the build tree, answer --version, and
+# (through probe, a test program placed beside it) take its 3-D module from the private folder.
+#   check-install.sh <build dir> <probe program>
+set -euo pipefail
+build=$1
+probe=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/pegelwart-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "install"; }
+id=example.korvex.Pegelwart
+for file in bin/pegelwart share/pegelwart/hilfe/index.html share/pegelwart/hilfe/hauptfenster.png \
+    share/pegelwart/hilfe/pegelwart.png share/pegelwart/hilfe/banner-maker.png \
+    share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+    share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/16x16/apps/$id.png \
+    share/icons/hicolor/32x32/apps/$id.png share/icons/hicolor/64x64/apps/$id.png \
+    share/icons/hicolor/128x128/apps/$id.png; do
+    [ -f "$prefix/$file" ] || fail "missing $file"
+done
+[ -x "$prefix/bin/pegelwart" ] || fail "bin/pegelwart is not executable"
+# Every picture the help page names is installed beside it.
+for picture in $(grep -o 'src="[^"]*"' "$prefix/share/pegelwart/hilfe/index.html" | sed 's/src="\(.*\)"/\1/'); do
+    [ -f "$prefix/share/pegelwart/hilfe/$picture" ] || fail "help picture $picture missing"
+done
+
+modules=$(find "$prefix" -name 'libpw_chart3d.so')
+[ "$(echo "$modules" | wc -l)" = 1 ] || fail "expected one 3-D module, found: $modules"
+case "$modules" in
+    "$prefix"/lib*/pegelwart/libpw_chart3d.so) ;;
+    *) fail "3-D module not in a private library folder: $modules" ;;
+esac
+
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+grep -qx "Exec=pegelwart" "$prefix/share/applications/$id.desktop" || fail "desktop entry Exec"
+grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || fail "desktop entry Icon"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" \
+    || { cat "$work/appstream.log" >&2; fail "AppStream metainfo"; }
+
+# No path of the build tree in the program's data, as UTF-8 or as the UTF-16 of a QStringLiteral:
+# the module is found relative to the program.
+builddir=$(cd "$build" && pwd -P)
+for section in .rodata .data; do
+    objcopy -O binary --only-section=$section "$prefix/bin/pegelwart" "$work/section" 2>/dev/null || continue
+    /usr/bin/python3 - "$work/section" "$builddir" <<'PY' || fail "bin/pegelwart holds the build path $builddir in $section"
+import sys
+data = open(sys.argv[1], "rb").read()
+path = sys.argv[2]
+sys.exit(1 if path.encode() in data or path.encode("utf-16-le") in data else 0)
+PY
+done
+
+version=$("$prefix/bin/pegelwart" --version)
+[[ "$version" == "Pegelwart 1.1.1"* ]] || fail "--version said: $version"
+
+cp "$probe" "$prefix/bin/"
+PW_EXPECTED_MODULE="$modules" "$prefix/bin/$(basename "$probe")"
+echo "PASS: installed tree in $prefix"

@@ -1,0 +1,114 @@
+#include "about/aboutdialog.h"
+#include "about/aboutinfo.h"
+#include "components/linkpicture.h"
+#include "recordingopener.h"
+#include "system/maker.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The About window as a user meets it: its texts, its two buttons and its picture, and where it
+// opens on a small screen.
+class TestAboutDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textsAsShown();
+    void webButtonAndPictureOpenTheMakersSite();
+    void closeButtonDeletesTheWindow();
+    void smallScreenPutsItTopLeft();
+    void pictureIsSharpAtTwiceTheScale();
+};
+
+void TestAboutDialog::textsAsShown()
+{
+    RecordingOpener opener;
+    AboutDialog dialog(opener, QDate(2031, 6, 15), QSize(1920, 1080));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Pegelwart - Info"));
+    QVERIFY(!dialog.isModal());
+    QVERIFY(!dialog.parent());
+    auto* text = dialog.findChild<QLabel*>(QStringLiteral("aboutTextLabel"));
+    QVERIFY(text);
+    QCOMPARE(text->text(), aboutText(programVersion(), QDate(2031, 6, 15)));
+    QVERIFY(text->text().startsWith(
+        QStringLiteral("Pegelwart (V1.1) \u2013 kontrolliert den Traffic auf Ihrer Site bei 1&1\n\n")));
+    QVERIFY(text->text().contains(QStringLiteral("2004\u20132031 Korvex Software")));
+    // Plain text: the ampersand is shown, not taken as an access key.
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QCOMPARE(text->font().family(), QStringLiteral("Arial"));
+
+    auto* web = dialog.findChild<QPushButton*>(QStringLiteral("webButton"));
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("closeButton"));
+    QVERIFY(web && close);
+    QCOMPARE(web->text(), QStringLiteral("Korvex besuchen"));
+    QCOMPARE(web->toolTip(), QStringLiteral("... startet Ihren Internet-Browser mit dem Ziel www.korvex.example"));
+    QCOMPARE(close->text(), QStringLiteral("&Schliessen"));
+    QCOMPARE(close->toolTip(), QStringLiteral("... bringt Sie zurück zum Programm"));
+    auto* picture = dialog.findChild<LinkPicture*>(QStringLiteral("aboutPicture"));
+    QVERIFY(picture);
+    QCOMPARE(picture->toolTip(),
+             QStringLiteral("Klicken Sie hier, um noch mehr interessante Korvex-Programme kennenzulernen ..."));
+    QCOMPARE(picture->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!picture->pixmap().isNull());
+}
+
+void TestAboutDialog::webButtonAndPictureOpenTheMakersSite()
+{
+    RecordingOpener opener;
+    AboutDialog dialog(opener, QDate(2031, 6, 15), QSize(1920, 1080));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("webButton")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<LinkPicture*>(QStringLiteral("aboutPicture")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<LinkPicture*>(QStringLiteral("aboutPicture")), Qt::RightButton);
+    QCOMPARE(opener.opened.size(), 2);
+    for (const auto& opened : std::as_const(opener.opened)) {
+        QCOMPARE(opened.target, QUrl(QString::fromLatin1(Maker::HomePage)));
+        QCOMPARE(opened.mode, ShowMode::Maximized);
+    }
+    QVERIFY(dialog.isVisible());
+}
+
+void TestAboutDialog::closeButtonDeletesTheWindow()
+{
+    RecordingOpener opener;
+    QPointer<AboutDialog> dialog = new AboutDialog(opener, QDate(2031, 6, 15), QSize(1920, 1080));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(opener.opened.isEmpty());
+}
+
+void TestAboutDialog::smallScreenPutsItTopLeft()
+{
+    RecordingOpener opener;
+    AboutDialog small(opener, QDate(2031, 6, 15), QSize(640, 480));
+    QCOMPARE(small.pos(), QPoint(0, 0));
+    AboutDialog large(opener, QDate(2031, 6, 15), QSize(1600, 1200));
+    QCOMPARE(large.pos(), aboutDialogPosition(QSize(1600, 1200), large.frameGeometry().size()));
+    QVERIFY(large.pos().x() > 0 && large.pos().y() > 0);
+}
+
+void TestAboutDialog::pictureIsSharpAtTwiceTheScale()
+{
+    // Drawn from the @2x file on a screen at twice the scale, not scaled up from the plain one.
+    for (const QString& name :
+         {QStringLiteral("about"), QStringLiteral("banner-maker"), QStringLiteral("banner-magazine")}) {
+        const QImage plain(QStringLiteral(":/%1.png").arg(name));
+        const QImage twiceFile(QStringLiteral(":/%1@2x.png").arg(name));
+        QVERIFY(!plain.isNull());
+        QCOMPARE(twiceFile.size(), plain.size() * 2);
+        const QPixmap twice = LinkPicture::pictureIcon(QStringLiteral(":/%1.png").arg(name)).pixmap(plain.size(), 2.0);
+        QCOMPARE(twice.size(), plain.size() * 2);
+        QCOMPARE(twice.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 twiceFile.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+}
+
+QTEST_MAIN(TestAboutDialog)
+#include "tst_aboutdialog.moc"
