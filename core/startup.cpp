@@ -1,6 +1,8 @@
 #include "core/startup.h"
 
+#include "core/checkcommand.h"
 #include "core/commandline.h"
+#include "core/headlesscheck.h"
 #include "core/mainwindow.h"
 #include "net/connectionprobe.h"
 
@@ -8,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 
 namespace Startup {
@@ -44,12 +47,40 @@ bool passConnectionGate(ConnectionProbe& probe)
     return false;
 }
 
+static int runHeadlessCheck(int argc, char* argv[], const QStringList& arguments)
+{
+    // No window, tray, session or instance guard: a monitoring engine runs this as often as it likes.
+    QCoreApplication app(argc, argv);
+    const CheckCommand command = ParseCheckCommand(arguments);
+    QTextStream out(stdout);
+    switch (command.request) {
+    case CheckCommand::Request::ShowHelp:
+        out << CheckHelpText();
+        return 0;
+    case CheckCommand::Request::ShowVersion:
+        out << QStringLiteral("Pegelwart %1 (--check)\n").arg(QCoreApplication::applicationVersion());
+        return 0;
+    case CheckCommand::Request::Invalid:
+        out << QStringLiteral("TRAFFIC UNKNOWN - %1\n").arg(command.error);
+        return int(CheckStatus::Unknown);
+    case CheckCommand::Request::Run:
+        break;
+    }
+    HeadlessCheck check(command.options, QDate::currentDate());
+    QObject::connect(&check, &HeadlessCheck::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &check, &HeadlessCheck::start);
+    return app.exec();
+}
+
 int run(int argc, char* argv[])
 {
     describeApplication();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (IsCheckCommand(arguments)) {
+        return runHeadlessCheck(argc, argv, arguments);
     }
     const CommandLine commandLine = ParseCommandLine(arguments);
     if (commandLine.request != CommandLine::Request::Run) {

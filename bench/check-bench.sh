@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Measures `pegelwart --check` as a monitoring engine runs it: a whole process that makes one request
+# and reads the page, side by side in one run with curl fetching the same page, on nginx at 127.0.0.1.
+#   the sample page:   --check against curl to /dev/null              (target: at most 1.5 times)
+#   a page of ~80 MB:  --check against curl | xmllint --html --xpath  (target: at least 20 times faster)
+#                      --check against curl alone, the transfer       (target: at most 3 times)
+#                      peak memory of --check against xmllint's        (target: below a fifth)
+#   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most)
+# Built in build-bench/ (Release, the preset "bench"); PEGELWART may name a program built elsewhere.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
+program=${PEGELWART:-}
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target pegelwart parse_bench -j2 >/dev/null
+program=$(realpath "${program:-build-bench/pegelwart}")
+driver=build-bench/bench/parse_bench
+for tool in nginx curl xmllint; do
+    command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || { echo "$tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/check-bench.XXXXXX")
+nginx_pid=
+cleanup() {
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/small/logs" "$work/large/logs" "$work/tmp"
+cp tests/data/traffic.html "$work/small/logs/traffic.html"
+echo "large page: $("$driver" generate 80 "$work/large/logs/traffic.html")"
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+small_port=$(free_port)
+large_port=$(free_port)
+cat >"$work/nginx.conf" <<CONF
+daemon off;
+pid $work/nginx.pid;
+error_log $work/error.log;
+events { worker_connections 64; }
+http {
+    access_log off;
+    client_body_temp_path $work/tmp; proxy_temp_path $work/tmp; fastcgi_temp_path $work/tmp;
+    uwsgi_temp_path $work/tmp; scgi_temp_path $work/tmp;
+    server { listen 127.0.0.1:$small_port; root $work/small; }
+    server { listen 127.0.0.1:$large_port; root $work/large; }
+}
+CONF
+/usr/sbin/nginx -c "$work/nginx.conf" -p "$work" &
+nginx_pid=$!
+for _ in $(seq 50); do
+    curl -sf -o /dev/null "http://127.0.0.1:$large_port/logs/traffic.html" && break
+    sleep 0.1
+done
+
+touch "$work/empty.ini"
+export PEGELWART_PASSWORD=bench
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+xpath='(//table)[1]/tr[position()>2]/td[position()<=2]/text()'
+check() { # port
+    "$program" --check --ini "$work/empty.ini" --domain "127.0.0.1:$1" --login bench --limit 100000000 --timeout 120
+}
+
+# One measurement: appends "wall_ms peak_rss_kb" to $work/<name>.
+measure() { # name command...
+    local name=$1
+    shift
+    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
+    awk '{ printf "%.1f %d\n", $1 * 1000, $2 }' "$work/time" >>"$work/$name"
+}
+median() { # file column
+    awk -v c="$2" '{ print $c }' "$1" | sort -g \
+        | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The check reads the page it is measured on: its first line must carry the figures.
+check "$large_port" | head -n 1 | grep -q '^TRAFFIC OK' || { echo "--check did not read the large page" >&2; exit 1; }
+
+for run in $(seq "$runs"); do
+    echo "run $run of $runs"
+    measure check-small check "$small_port"
+    measure curl-small curl -s -o /dev/null "http://127.0.0.1:$small_port/logs/traffic.html"
+    measure check-large check "$large_port"
+    measure curl-large curl -s -o /dev/null "http://127.0.0.1:$large_port/logs/traffic.html"
+    if [ "$run" -le 3 ]; then
+        measure xmllint-large bash -c "curl -s http://127.0.0.1:$large_port/logs/traffic.html \
+            | xmllint --html --xpath '$xpath' - >/dev/null 2>&1"
+    fi
+done
+
+echo
+printf '%-16s %6s %14s %16s\n' "" "runs" "median wall ms" "median peak KB"
+for name in check-small curl-small check-large curl-large xmllint-large; do
+    printf '%-16s %6s %14s %16s\n' "$name" "$(wc -l <"$work/$name")" "$(median "$work/$name" 1)" \
+        "$(median "$work/$name" 2)"
+done
+small=$(ratio "$(median "$work/check-small" 1)" "$(median "$work/curl-small" 1)")
+pipeline=$(ratio "$(median "$work/xmllint-large" 1)" "$(median "$work/check-large" 1)")
+transfer=$(ratio "$(median "$work/check-large" 1)" "$(median "$work/curl-large" 1)")
+memory=$(ratio "$(median "$work/check-large" 2)" "$(median "$work/xmllint-large" 2)")
+echo
+echo "sample page, --check / curl:             $small (target at most 1.5)"
+echo "80 MB page, curl|xmllint / --check:      $pipeline (target at least 20)"
+echo "80 MB page, --check / curl alone:        $transfer (target at most 3)"
+echo "80 MB page, peak memory --check/xmllint: $memory (target below 0.2)"

@@ -1,0 +1,313 @@
+#include "core/checkcommand.h"
+#include "httptestserver.h"
+#include "nginxserver.h"
+#include "system/inifile.h"
+#include "system/storedtext.h"
+#include "trafficpages.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+Q_DECLARE_METATYPE(CheckStatus)
+
+namespace {
+const QString User = QStringLiteral("web123");
+const QString Password = QStringLiteral("Ge@heim-99");
+
+QList<TrafficRow> months(double current)
+{
+    return {{QStringLiteral("  november 2026 "), 700.5f}, {QStringLiteral(" dezember 2026"), float(current)}};
+}
+
+// The performance data of a plugin's first line, label → value with its unit and thresholds.
+QHash<QString, QStringList> perfData(const QString& firstLine)
+{
+    QHash<QString, QStringList> data;
+    const QString perf = firstLine.section(QLatin1String(" | "), 1);
+    static const QRegularExpression item(QStringLiteral("'([^']+)'=([-0-9.]+)([a-zA-Z%]*);([-0-9.]*);([-0-9.]*);"
+                                                        "([-0-9.]*);([-0-9.]*)"));
+    for (const QRegularExpressionMatch& match : item.globalMatch(perf)) {
+        data.insert(match.captured(1), {match.captured(2), match.captured(3), match.captured(4), match.captured(5),
+                                        match.captured(6), match.captured(7)});
+    }
+    return data;
+}
+} // namespace
+
+// `pegelwart --check`: the command line, the rules of the status, both output formats, and the
+// real program against a real web server, without a display.
+class TestHeadlessCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void arguments_data();
+    void arguments();
+    void status_data();
+    void status();
+    void pluginOutput();
+    void prometheusOutputIsValid();
+    void realProgram_data();
+    void realProgram();
+    void wholeCheckIsBounded();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString output;
+    };
+    QString writeIni(const QString& domain, const QString& limit, const QString& password = Password);
+    Run runCheck(const QStringList& arguments, const QString& passwordInEnvironment = {});
+
+    QTemporaryDir m_dir;
+};
+
+void TestHeadlessCheck::arguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("defaults") << QStringList{"--check"} << true;
+    QTest::newRow("thresholds") << QStringList{"--check", "-w", "80", "-c", "95"} << true;
+    QTest::newRow("long thresholds") << QStringList{"--check", "--warning=80", "--critical=95"} << true;
+    QTest::newRow("prometheus") << QStringList{"--check", "--format", "prometheus", "--output", "/tmp/x"} << true;
+    QTest::newRow("threshold no number") << QStringList{"--check", "-w", "viel"} << false;
+    QTest::newRow("unknown format") << QStringList{"--check", "--format", "json"} << false;
+    QTest::newRow("zero timeout") << QStringList{"--check", "--timeout", "0"} << false;
+    QTest::newRow("unknown option") << QStringList{"--check", "--passwort", "x"} << false;
+    QTest::newRow("stray word") << QStringList{"--check", "geheim"} << false;
+}
+
+void TestHeadlessCheck::arguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, valid);
+    const CheckCommand command = ParseCheckCommand(QStringList{"pegelwart"} + arguments);
+    QCOMPARE(command.request != CheckCommand::Request::Invalid, valid);
+    QCOMPARE(command.error.isEmpty(), valid);
+    QVERIFY(IsCheckCommand(QStringList{"pegelwart"} + arguments));
+    QVERIFY(!IsCheckCommand({"pegelwart", "/AUTOSTART"}));
+}
+
+void TestHeadlessCheck::status_data()
+{
+    QTest::addColumn<double>("current");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<bool>("warnProjected");
+    QTest::addColumn<CheckStatus>("status");
+    // On the 10th of a 31-day month a month's figure projects to 3.1 times itself.
+    QTest::newRow("well below") << 100.0 << 1000.0 << false << CheckStatus::Ok;
+    QTest::newRow("exactly 90 percent") << 900.0 << 1000.0 << false << CheckStatus::Ok;
+    QTest::newRow("just above 90 percent") << 900.5 << 1000.0 << false << CheckStatus::Warning;
+    QTest::newRow("exactly the limit") << 1000.0 << 1000.0 << false << CheckStatus::Warning;
+    QTest::newRow("above the limit") << 1000.5 << 1000.0 << false << CheckStatus::Critical;
+    QTest::newRow("projection above, not asked") << 400.0 << 1000.0 << false << CheckStatus::Ok;
+    QTest::newRow("projection above, asked") << 400.0 << 1000.0 << true << CheckStatus::Warning;
+    QTest::newRow("projection below, asked") << 300.0 << 1000.0 << true << CheckStatus::Ok;
+    QTest::newRow("no limit") << 100.0 << 0.0 << false << CheckStatus::Unknown;
+    QTest::newRow("negative limit") << 100.0 << -5.0 << false << CheckStatus::Unknown;
+}
+
+void TestHeadlessCheck::status()
+{
+    QFETCH(double, current);
+    QFETCH(double, limit);
+    QFETCH(bool, warnProjected);
+    CheckOptions options;
+    options.warnProjected = warnProjected;
+    const CheckResult result = EvaluateCheck(months(current), limit, options, QDate(2026, 12, 10), "x.example");
+    QTEST(result.status, "status");
+}
+
+void TestHeadlessCheck::pluginOutput()
+{
+    CheckOptions options;
+    const CheckResult result = EvaluateCheck(months(412.87), 1000, options, QDate(2026, 12, 10), "x.example");
+    const QStringList lines = FormatPluginOutput(result).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4); // the first line, two months, and the end of the last line
+    QVERIFY2(lines[0].startsWith(QStringLiteral("TRAFFIC OK - 412,87 MB von 1000 MB verbraucht (41,29 %), "
+                                                "hochgerechnet 1279,9 MB bis Monatsende | ")),
+             qPrintable(lines[0]));
+    const QHash<QString, QStringList> perf = perfData(lines[0]);
+    QCOMPARE(perf.value("traffic"), (QStringList{"412.87", "MB", "900", "1000", "0", "1000"}));
+    QCOMPARE(perf.value("usage"), (QStringList{"41.29", "%", "90", "100", "0", "100"}));
+    QCOMPARE(perf.value("projected"), (QStringList{"1279.9", "MB", "900", "1000", "0", "1000"}));
+    QCOMPARE(lines[1], QStringLiteral("november 2026\t700.5"));
+    QCOMPARE(lines[2], QStringLiteral("dezember 2026\t412.87"));
+
+    const QString failed = FormatPluginOutput(FailedCheck(CheckStatus::Critical, "Abruf fehlgeschlagen", "x"));
+    QCOMPARE(failed, QStringLiteral("TRAFFIC CRITICAL - Abruf fehlgeschlagen\n"));
+}
+
+void TestHeadlessCheck::prometheusOutputIsValid()
+{
+    CheckOptions options;
+    const CheckResult result =
+        EvaluateCheck(months(412.87), 1000, options, QDate(2026, 12, 10), QStringLiteral("we\"b\\site.de"));
+    const QString text = FormatPrometheus(result);
+    QVERIFY(text.contains(QStringLiteral("pegelwart_usage_ratio{site=\"we\\\"b\\\\site.de\"} 0.41287")));
+    QVERIFY(text.contains(QStringLiteral("pegelwart_limit_bytes{site=\"we\\\"b\\\\site.de\"} 1048576000\n")));
+    for (const QString& metrics : {text, FormatPrometheus(FailedCheck(CheckStatus::Unknown, "x", "site"))}) {
+        QProcess promtool;
+        promtool.start(QStringLiteral("promtool"), {QStringLiteral("check"), QStringLiteral("metrics")});
+        QVERIFY2(promtool.waitForStarted(), "promtool is missing (Debian: prometheus)");
+        promtool.write(metrics.toUtf8());
+        promtool.closeWriteChannel();
+        QVERIFY(promtool.waitForFinished(30000));
+        QVERIFY2(promtool.exitCode() == 0, promtool.readAll().constData());
+    }
+    // The checker is strict: a malformed line fails it.
+    QProcess promtool;
+    promtool.start(QStringLiteral("promtool"), {QStringLiteral("check"), QStringLiteral("metrics")});
+    QVERIFY(promtool.waitForStarted());
+    promtool.write("pegelwart_traffic_bytes{site=\"x} 1\n");
+    promtool.closeWriteChannel();
+    QVERIFY(promtool.waitForFinished(30000));
+    QVERIFY(promtool.exitCode() != 0);
+}
+
+QString TestHeadlessCheck::writeIni(const QString& domain, const QString& limit, const QString& password)
+{
+    const QString path = m_dir.filePath(QStringLiteral("Pegelwart.INI"));
+    QFile::remove(path);
+    SystemStoredTextRandom random;
+    IniStore ini;
+    const QString values[] = {domain, limit, User, password};
+    for (int i = 0; i < 4; ++i) {
+        if (!ini.WriteIniValue(QStringLiteral("common"), QString::number(i),
+                               *StoredText::EncodeStoredText(values[i], random), path)) {
+            return {};
+        }
+    }
+    return path;
+}
+
+TestHeadlessCheck::Run TestHeadlessCheck::runCheck(const QStringList& arguments, const QString& passwordInEnvironment)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No display at all: the check must not need one.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("PEGELWART_PASSWORD"));
+    if (!passwordInEnvironment.isEmpty()) {
+        environment.insert(QStringLiteral("PEGELWART_PASSWORD"), passwordInEnvironment);
+    }
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(PW_PEGELWART), QStringList{"--check"} + arguments);
+    Run run;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.output = QString::fromUtf8(process.readAll());
+    return run;
+}
+
+void TestHeadlessCheck::realProgram_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("password"); // in the INI; the real one is Password
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLineStart");
+    const QByteArray sample = samplePage();
+    QTest::newRow("ok") << sample << "1000" << Password << QStringList{} << 0 << "TRAFFIC OK - 412,87 MB von 1000 MB";
+    QTest::newRow("warning") << sample << "450" << Password << QStringList{} << 1 << "TRAFFIC WARNING - ";
+    QTest::newRow("critical") << sample << "400" << Password << QStringList{} << 2 << "TRAFFIC CRITICAL - ";
+    QTest::newRow("own thresholds") << sample << "1000" << Password << QStringList{"-w", "30", "-c", "40"} << 2
+                                    << "TRAFFIC CRITICAL - ";
+    QTest::newRow("limit from the command line")
+        << sample << "" << Password << QStringList{"--limit", "2000"} << 0 << "TRAFFIC OK - 412,87 MB von 2000 MB";
+    QTest::newRow("no limit") << sample << "" << Password << QStringList{} << 3 << "TRAFFIC UNKNOWN - ";
+    QTest::newRow("limit no number") << sample << "viel" << Password << QStringList{} << 3 << "TRAFFIC UNKNOWN - ";
+    QTest::newRow("wrong password") << sample << "1000"
+                                    << "falsch" << QStringList{} << 2 << "TRAFFIC CRITICAL - Abruf fehlgeschlagen";
+    QTest::newRow("password from the environment") << sample << "1000"
+                                                   << "falsch" << QStringList{"env"} << 0 << "TRAFFIC OK - ";
+    QTest::newRow("password from a file") << sample << "1000"
+                                          << "falsch" << QStringList{"file"} << 0 << "TRAFFIC OK - ";
+    QTest::newRow("no statistics page") << QByteArray("<html><p>Wartung</p></html>") << "1000" << Password
+                                        << QStringList{} << 3 << "TRAFFIC UNKNOWN - ";
+    QTest::newRow("bad argument") << sample << "1000" << Password << QStringList{"--format", "xml"} << 3
+                                  << "TRAFFIC UNKNOWN - ";
+}
+
+void TestHeadlessCheck::realProgram()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, limit);
+    QFETCH(QString, password);
+    QFETCH(QStringList, arguments);
+    NginxServer nginx(User, Password);
+    QVERIFY(nginx.putFile(QStringLiteral("logs/traffic.html"), page));
+    QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+    const QString ini = writeIni(QStringLiteral("127.0.0.1:%1").arg(nginx.port()), limit, password);
+    QVERIFY(!ini.isEmpty());
+    QString environmentPassword;
+    if (arguments == QStringList{"env"}) {
+        arguments.clear();
+        environmentPassword = Password;
+    } else if (arguments == QStringList{"file"}) {
+        QFile file(m_dir.filePath(QStringLiteral("passwort")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Password.toUtf8() + "\n");
+        file.close();
+        arguments = QStringList{"--password-file", file.fileName()};
+    }
+    const Run run = runCheck(QStringList{"--ini", ini} + arguments, environmentPassword);
+    QFETCH(QString, firstLineStart);
+    QVERIFY2(run.output.startsWith(firstLineStart), qPrintable(run.output));
+    QTEST(run.exitCode, "exitCode");
+    QVERIFY(!run.output.contains(Password));
+    QVERIFY(!run.output.contains(QStringLiteral("falsch")));
+    if (run.exitCode <= 2 && run.output.contains(QStringLiteral(" | "))) {
+        // One line per month after the first, oldest first.
+        const QStringList lines = run.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.constLast(), QStringLiteral("dezember 2026\t412.87"));
+    }
+}
+
+void TestHeadlessCheck::wholeCheckIsBounded()
+{
+    HttpTestServer server;
+    HttpTestServer::Route drip = HttpTestServer::page(samplePage());
+    drip.pieceSize = 1;
+    drip.pieceDelay = 400; // far slower than any inactivity time-out would notice
+    server.setRoute("/logs/traffic.html", drip);
+    const QString ini = writeIni(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("1000"));
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PW_PEGELWART), {"--check", "--ini", ini, "--timeout", "2"});
+    QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 15000);
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(QStringLiteral("TRAFFIC CRITICAL - ")));
+    QVERIFY(clock.elapsed() < 8000);
+
+    // Written atomically where a collector reads it, here the failure's status.
+    const QString prom = m_dir.filePath(QStringLiteral("pegelwart.prom"));
+    process.start(QStringLiteral(PW_PEGELWART),
+                  {"--check", "--ini", ini, "--timeout", "1", "--format", "prometheus", "--output", prom});
+    QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 15000);
+    QCOMPARE(process.exitCode(), 2);
+    QFile file(prom);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("pegelwart_check_status{site=\"127.0.0.1:"));
+}
+
+QTEST_GUILESS_MAIN(TestHeadlessCheck)
+#include "tst_headlesscheck.moc"
