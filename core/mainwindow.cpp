@@ -395,6 +395,7 @@ void MainWindow::requestUnload(UnloadReason reason)
 
 void MainWindow::savePlacement()
 {
+    m_placementForm->dropPendingSize();
     if (!Placement::SaveWindowPlacement(*m_placementForm)) {
         m_panel.reportWriteFailure(AppSettings::AppSettingsFile());
     }
@@ -422,9 +423,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
 }
 
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame arrives as a move once the window is mapped.
+    if (m_placementForm) {
+        m_placementForm->applyPendingSize();
+    }
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    if (m_placementForm) {
+        m_placementForm->applyPendingSize();
+    }
     if (isMinimized() || !m_layoutForm) {
         return;
     }

@@ -1,0 +1,84 @@
+#include "core/mainwindow.h"
+#include "fakeprobe.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The window's life on a desktop with a real window manager (openbox under Xvfb), which frames the
+// window only once it is mapped.
+class TestLifecycle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void placementRoundTripsAcrossStarts_data();
+    void placementRoundTripsAcrossStarts();
+
+private:
+    std::unique_ptr<MainWindow> start();
+    static QRect shownFrame(MainWindow& form);
+
+    QTemporaryDir m_dir;
+    FakeProbe m_probe;
+};
+
+void TestLifecycle::init()
+{
+    QSettings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart")).clear();
+}
+
+std::unique_ptr<MainWindow> TestLifecycle::start()
+{
+    auto form =
+        std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir.filePath(QStringLiteral("Pegelwart.INI")));
+    form->load();
+    form->show();
+    return form;
+}
+
+QRect TestLifecycle::shownFrame(MainWindow& form)
+{
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        return {};
+    }
+    // Settled once the window manager's frame is around it and the window has its restored size.
+    (void)QTest::qWaitFor([&] { return form.frameGeometry().size() != form.size(); }, 5000);
+    QTest::qWait(300);
+    return form.frameGeometry();
+}
+
+void TestLifecycle::placementRoundTripsAcrossStarts_data()
+{
+    QTest::addColumn<QRect>("moveTo");
+    QTest::newRow("as placed first") << QRect();
+    QTest::newRow("moved and resized by the user") << QRect(123, 87, 700, 560);
+}
+
+void TestLifecycle::placementRoundTripsAcrossStarts()
+{
+    QFETCH(QRect, moveTo);
+    QRect expected;
+    {
+        auto form = start();
+        QVERIFY(shownFrame(*form).isValid());
+        QVERIFY2(form->frameGeometry().size() != form->size(), "openbox gave the window no frame");
+        if (!moveTo.isNull()) {
+            form->setGeometry(moveTo);
+        }
+        expected = shownFrame(*form);
+        form->requestUnload(UnloadReason::Program);
+        QVERIFY(form->isUnloaded());
+    }
+    // "&Ende" and a new start, three times over: the outer frame comes back where and as large as it was.
+    for (int run = 1; run <= 3; ++run) {
+        auto form = start();
+        QCOMPARE(shownFrame(*form), expected);
+        form->requestUnload(UnloadReason::Program);
+    }
+}
+
+QTEST_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
