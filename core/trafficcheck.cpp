@@ -70,11 +70,14 @@ bool TrafficCheck::TransferRunning() const
     return m_stage == CheckStage::Fetching || m_stage == CheckStage::Reading;
 }
 
-void TrafficCheck::StartTrafficRequest()
+bool TrafficCheck::StartTrafficRequest()
 {
-    if (AccountDataComplete()) {
-        handle(CheckEvent::CheckRequested);
+    if (!AccountDataComplete()) {
+        return false;
     }
+    const bool starts = nextCheckStep(m_stage, CheckEvent::CheckRequested).action == CheckAction::StartFetch;
+    handle(CheckEvent::CheckRequested);
+    return starts;
 }
 
 void TrafficCheck::startAutomaticCheck()
@@ -91,9 +94,11 @@ void TrafficCheck::onTick()
 {
     if (m_autoCheck == AutoCheck::WaitingForConnection) {
         const bool lanAllowed = m_view.optionState(OptionBox::UsingLAN) != BoxState::Clear;
-        if (!m_probe.GetConnectionName(lanAllowed).isEmpty()) {
+        // An attempt refused because the last check is still under way, its refusal open among
+        // it, is not used up: the next tick tries again, so no refusals pile up while nobody is
+        // at the machine and the retries go on once the box is closed.
+        if (!m_probe.GetConnectionName(lanAllowed).isEmpty() && StartTrafficRequest()) {
             m_autoCheck = AutoCheck::Started;
-            StartTrafficRequest();
         }
     }
     if (m_ticksSinceStart && ++*m_ticksSinceStart >= TickLimit) {

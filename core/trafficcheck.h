@@ -17,7 +17,7 @@ class PageFetcher;
 enum class AutoCheck {
     Off,                  ///< a manual start, or the automatic check has succeeded or was given up
     WaitingForConnection, ///< each tick asks whether the machine is online
-    Started,              ///< the automatic request of this attempt has been started
+    Started,              ///< the automatic request of this attempt has gone out
 };
 
 /// The fetch cycle and the evaluation of a received statistics page: one check at a time, in the
@@ -38,8 +38,9 @@ public:
     /// Brings the window back from the tray and ends the automatic-check mode.
     void ShowMainWindow();
     bool AccountDataComplete() const;
-    /// Starts a check unless one is under way or the account data is incomplete.
-    void StartTrafficRequest();
+    /// Starts a check unless one is under way (its transfer or one of its boxes) or the account
+    /// data is incomplete. Returns whether the request went out.
+    bool StartTrafficRequest();
     /// Enters the automatic-check mode: the check starts on the first tick that finds the machine online.
     void startAutomaticCheck();
     /// The timer's handler, every 500 ms.
