@@ -4,6 +4,7 @@
 #include "components/pagefetcher.h"
 #include "net/connectionprobe.h"
 #include "system/appsettings.h"
+#include "system/autostart.h"
 #include "system/paths.h"
 #include "system/storedtext.h"
 #include "tray/trayicon.h"
@@ -53,9 +54,12 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     , m_startMode(mode)
     , m_fetcher(std::make_unique<PageFetcher>())
     , m_random(std::make_unique<SystemStoredTextRandom>())
+    , m_autostartService(std::make_unique<XdgAutostart>())
     , m_check(*this, *m_fetcher, probe)
     , m_panel(*this, *m_fetcher, *m_random, iniPath.isEmpty() ? Paths::GetIniPath() : iniPath)
+    , m_autostart(*this, *m_autostartService, Paths::GetExePath())
 {
+    m_panel.setAutostartOption(&m_autostart);
     setObjectName(QStringLiteral("MainWindow"));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_dpi = screen->logicalDotsPerInch();
@@ -302,7 +306,7 @@ void MainWindow::load()
 
     m_panel.LoadAccountFields();
     setCheckButtonEnabled(AccountDataComplete(*this));
-    // The autostart box is set from the session's autostart entry once that unit is in place.
+    m_autostart.LoadAutostartState();
     m_panel.LoadOptions();
     // After the load a click only ever ticks or clears the LAN box; grayed is the start state alone.
     if (optionState(OptionBox::UsingLAN) != BoxState::Grayed) {

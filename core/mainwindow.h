@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/autostartoption.h"
 #include "core/commandline.h"
 #include "core/mainview.h"
 #include "core/settingspanel.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <memory>
 
+class AutostartService;
 class ChartControl;
 class ConnectionProbe;
 class PageFetcher;
@@ -57,6 +59,7 @@ public:
 
     TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }
+    AutostartOption& autostart() { return m_autostart; }
     PageFetcher& pageFetcher() { return *m_fetcher; }
     ChartControl& chartControl() { return *m_chart; }
     TrayIcon& trayIcon() { return *m_tray; }
@@ -116,8 +119,10 @@ private:
     QString m_iniPath;
     std::unique_ptr<PageFetcher> m_fetcher;
     std::unique_ptr<StoredTextRandom> m_random;
+    std::unique_ptr<AutostartService> m_autostartService;
     TrafficCheck m_check;
     SettingsPanel m_panel;
+    AutostartOption m_autostart;
     TrayIcon* m_tray = nullptr;
     QTimer m_ticker;
     double m_dpi = 96.0;

@@ -10,7 +10,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(locales xvfb trayer xdotool imagemagick nginx libxml2-utils dbus at-spi2-core python3-pyatspi
-               python3-dbusmock hyperfine time clang-format openbox x11-utils)
+               python3-dbusmock hyperfine time clang-format openbox x11-utils
+               desktop-file-utils)
 fi
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"

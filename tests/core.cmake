@@ -13,5 +13,5 @@ pw_add_test(tst_tray SOURCES tst_tray.cpp LIBS pw_core_gui TRAY ARGS clickOnIcon
 pw_add_test(tst_tray_none PROGRAM tst_tray XVFB ARGS withoutTrayTheWindowMinimises)
 # The whole check against a real web server (nginx) started by the test on 127.0.0.1.
 pw_add_test(tst_endtoend SOURCES tst_endtoend.cpp LIBS pw_core_gui LABELS endtoend)
-# The window's life under a real window manager: placement across restarts.
+# The window's life under a real window manager: placement and the autostart box across restarts.
 pw_add_test(tst_lifecycle SOURCES tst_lifecycle.cpp LIBS pw_core_gui WM)

@@ -1,6 +1,9 @@
 #include "core/mainwindow.h"
 #include "fakeprobe.h"
 
+#include <QCheckBox>
+#include <QFile>
+
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,7 @@ private slots:
     void init();
     void placementRoundTripsAcrossStarts_data();
     void placementRoundTripsAcrossStarts();
+    void autostartBoxRegistersWithTheSession();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -78,6 +82,29 @@ void TestLifecycle::placementRoundTripsAcrossStarts()
         QCOMPARE(shownFrame(*form), expected);
         form->requestUnload(UnloadReason::Program);
     }
+}
+
+void TestLifecycle::autostartBoxRegistersWithTheSession()
+{
+    const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Pegelwart.desktop");
+    QFile::remove(entry);
+    {
+        auto form = start();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* box = form->findChild<QCheckBox*>(QStringLiteral("autoStartCheckBox"));
+        QVERIFY(!box->isChecked());
+        QVERIFY(!QFile::exists(entry));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QVERIFY(QFile::exists(entry));
+        form->requestUnload(UnloadReason::Program);
+    }
+    auto form = start();
+    auto* box = form->findChild<QCheckBox*>(QStringLiteral("autoStartCheckBox"));
+    QVERIFY(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QVERIFY(!QFile::exists(entry));
+    form->requestUnload(UnloadReason::Program);
 }
 
 QTEST_MAIN(TestLifecycle)
