@@ -76,6 +76,9 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::ShowMainWindow);
     m_ticker.setInterval(500);
     connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
+    // Idle, the ticks would change nothing: the timer runs only while they count, so a program
+    // waiting in the tray does not wake the machine twice a second.
+    connect(&m_check, &TrafficCheck::ticksNeededChanged, this, &MainWindow::followTicksNeeded);
     // The end of the desktop session closes the program like "&Ende", asking first during a transfer.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         requestUnload(UnloadReason::SessionEnd);
@@ -320,7 +323,17 @@ void MainWindow::load()
         hide();
     }
     m_panel.setLoaded();
-    m_ticker.start();
+    m_loaded = true;
+    followTicksNeeded(m_check.needsTicks());
+}
+
+void MainWindow::followTicksNeeded(bool needed)
+{
+    if (!needed || m_unloaded) {
+        m_ticker.stop();
+    } else if (m_loaded && !m_ticker.isActive()) {
+        m_ticker.start();
+    }
 }
 
 bool MainWindow::startsHidden() const

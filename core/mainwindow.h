@@ -106,6 +106,7 @@ private:
     void setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const;
     int px(double twips) const;
     void savePlacement();
+    void followTicksNeeded(bool needed);
     void unload();
     void hideToTray();
     void storePendingEdit();
@@ -129,6 +130,7 @@ private:
     ResizeLayout m_resize;
     std::unique_ptr<WindowLayoutTwips> m_layoutForm;
     std::unique_ptr<WindowPlacementTwips> m_placementForm;
+    bool m_loaded = false;
     bool m_unloaded = false;
     bool m_validating = false;
     bool m_askingToEnd = false;

@@ -57,6 +57,7 @@ void TrafficCheck::ShowStatus(const QString& text)
 void TrafficCheck::ShowMainWindow()
 {
     m_autoCheck = AutoCheck::Off;
+    noteTicksNeeded();
     m_view.showWindow();
 }
 
@@ -83,6 +84,20 @@ bool TrafficCheck::StartTrafficRequest()
 void TrafficCheck::startAutomaticCheck()
 {
     m_autoCheck = AutoCheck::WaitingForConnection;
+    noteTicksNeeded();
+}
+
+bool TrafficCheck::needsTicks() const
+{
+    return m_ticksSinceStart.has_value() || m_autoCheck == AutoCheck::WaitingForConnection;
+}
+
+void TrafficCheck::noteTicksNeeded()
+{
+    if (needsTicks() != m_ticksNeeded) {
+        m_ticksNeeded = !m_ticksNeeded;
+        emit ticksNeededChanged(m_ticksNeeded);
+    }
 }
 
 void TrafficCheck::stop()
@@ -109,6 +124,7 @@ void TrafficCheck::onTick()
             m_autoCheck = AutoCheck::WaitingForConnection;
         }
     }
+    noteTicksNeeded();
 }
 
 void TrafficCheck::handle(CheckEvent event)
@@ -145,6 +161,7 @@ void TrafficCheck::handle(CheckEvent event)
         m_fetcher.cancel();
         break;
     }
+    noteTicksNeeded();
 }
 
 void TrafficCheck::startFetch()

@@ -55,12 +55,17 @@ public:
     /// True while the transfer runs or its page is still being read.
     bool TransferRunning() const;
     bool limitWarningShown() const { return m_limitWarningShown; }
+    /// True while the tick has something to do: a request's 30 ticks are counting, or the
+    /// automatic check waits for its turn. Otherwise the ticks would change nothing.
+    bool needsTicks() const;
 
 signals:
     /// A check has succeeded: the chart shows its page and a limit warning has been closed.
     void evaluated();
     /// The check has gone to another stage.
     void stageChanged(CheckStage stage);
+    /// needsTicks() has changed.
+    void ticksNeededChanged(bool needed);
 
 private:
     void handle(CheckEvent event);
@@ -72,6 +77,7 @@ private:
     void warnAboveLimit();
     void succeed();
     void onFetchFailed(int code, const QString& info);
+    void noteTicksNeeded();
 
     MainView& m_view;
     PageFetcher& m_fetcher;
@@ -81,6 +87,7 @@ private:
     AutoCheck m_autoCheck = AutoCheck::Off;
     std::optional<int> m_ticksSinceStart;
     bool m_limitWarningShown = false;
+    bool m_ticksNeeded = false;
 
     /// What the stage's action works on: the received page, the failure report, the page's rows and limit.
     QByteArray m_page;

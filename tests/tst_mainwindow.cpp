@@ -2,6 +2,7 @@
 #include "core/mainwindow.h"
 #include "core/startup.h"
 #include "fakeprobe.h"
+#include "httptestserver.h"
 #include "modalanswer.h"
 #include "system/appsettings.h"
 #include "system/inifile.h"
@@ -48,6 +49,7 @@ private slots:
     void endUnloads();
     void sessionEndClosesSilently();
     void trayPressBringsWindowBack();
+    void tickerRunsOnlyWhileNeeded();
     void noConnectionLibraryEndsAtOnce();
 
 private:
@@ -403,6 +405,30 @@ void TestMainWindow::trayPressBringsWindowBack()
     form->hide();
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Context);
     QVERIFY(form->isVisible());
+}
+
+void TestMainWindow::tickerRunsOnlyWhileNeeded()
+{
+    writeAccount(QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort()), QStringLiteral("100"),
+                 QStringLiteral("l"), QStringLiteral("p"));
+    {
+        auto form = makeForm();
+        form->load();
+        QVERIFY(!form->ticker().isActive()); // idle: nothing wakes the program
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("checkButton")), Qt::LeftButton);
+        QVERIFY(form->ticker().isActive());
+        QCOMPARE(form->ticker().interval(), 500);
+        // The 30 ticks of the count clear the status bar, then the timer stops.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->ticker().isActive(), 20000);
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(), QStringLiteral(" "));
+    }
+    m_probe.name.clear();
+    auto form = makeForm(StartMode::Autostart);
+    form->load();
+    QVERIFY(form->ticker().isActive()); // the automatic check asks for a connection on every tick
+    QTRY_VERIFY(m_probe.asked >= 2);
+    emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!form->ticker().isActive());
 }
 
 void TestMainWindow::noConnectionLibraryEndsAtOnce()

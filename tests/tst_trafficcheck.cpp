@@ -39,6 +39,7 @@ private slots:
     void automaticAttemptRearmedAfterThirtyTicks();
     void refusedAttemptRetriedOnlyAfterItsBoxCloses();
     void attemptRefusedDuringAManualTransferIsNotUsedUp();
+    void ticksNeededOnlyWhileCountingOrWaiting();
     void stopDropsTheTransferAndShowsNothing();
 
 private:
@@ -317,6 +318,36 @@ void TestTrafficCheck::attemptRefusedDuringAManualTransferIsNotUsedUp()
     // Refused while the manual transfer runs, the automatic attempt waits for its turn.
     QCOMPARE(m_check->autoCheck(), AutoCheck::WaitingForConnection);
     QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestTrafficCheck::ticksNeededOnlyWhileCountingOrWaiting()
+{
+    QSignalSpy changes(m_check.get(), &TrafficCheck::ticksNeededChanged);
+    QVERIFY(!m_check->needsTicks());
+    m_check->onTick();
+    QCOMPARE(changes.count(), 0);
+
+    // A request: its 30 ticks count, through its end and past it.
+    m_check->StartTrafficRequest();
+    QVERIFY(m_check->needsTicks());
+    QTRY_COMPARE(m_check->stage(), CheckStage::Idle);
+    for (int tick = 1; tick < TrafficCheck::TickLimit; ++tick) {
+        m_check->onTick();
+    }
+    QVERIFY(m_check->needsTicks());
+    m_check->onTick();
+    QVERIFY(!m_check->needsTicks());
+    QCOMPARE(changes.count(), 2);
+
+    // The automatic check waits for a connection on every tick, until the window is opened.
+    m_probe.name.clear();
+    m_check->startAutomaticCheck();
+    QVERIFY(m_check->needsTicks());
+    m_check->onTick();
+    m_check->ShowMainWindow();
+    QVERIFY(!m_check->needsTicks());
+    QCOMPARE(changes.count(), 4);
+    QCOMPARE(changes.at(3).at(0).toBool(), false);
 }
 
 void TestTrafficCheck::stopDropsTheTransferAndShowsNothing()
