@@ -7,6 +7,8 @@
 # programs: the builds to compare (default build-bench/pegelwart, built with the preset "bench").
 # Several programs take turns round by round, so that they share the noise of a busy machine; the
 # report gives each program's median and, from the second program on, its ratio to the first.
+# Threads that end during a measurement (Qt's idle pool threads do after 30 s) leave the count with
+# what they did; they are not its subject, since only the window's thread runs the timer.
 #
 # Every round starts the program afresh on a private Xvfb with an XEmbed tray host (trayer), in an
 # empty temporary home (German locale, no session bus), so it reads no stored settings and shows its
@@ -55,10 +57,21 @@ trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pi
 pids+=($!)
 sleep 0.5
 
-# Context switches, voluntary plus involuntary, summed over the threads of process $1.
+# Context switches, voluntary plus involuntary, of each thread of process $1: "tid count" lines.
 switches() {
-    cat /proc/"$1"/task/*/status 2>/dev/null |
-        awk '/^(non)?voluntary_ctxt_switches:/ { sum += $2 } END { print sum + 0 }'
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '/^(non)?voluntary_ctxt_switches:/ { sum += $2 } END { print tid, sum + 0 }' \
+            "$task/status" 2>/dev/null || true
+    done
+}
+
+# The switches between two readings ($1, $2), thread by thread: a thread that has ended since the
+# first reading takes its count with it, so only the threads alive at the end are summed, each from
+# its first reading or from 0 when it is new.
+difference() {
+    awk 'NR == FNR { start[$1] = $2; next } { sum += $2 - start[$1] } END { print sum + 0 }' \
+        <(printf '%s\n' "$1") <(printf '%s\n' "$2")
 }
 
 # One round of program $1: prints its context switches per minute.
@@ -90,7 +103,7 @@ measure() {
     after=$(switches "$pid")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo $(((after - before) * 60 / seconds))
+    echo $(($(difference "$before" "$after") * 60 / seconds))
 }
 
 declare -A results
