@@ -2,7 +2,7 @@
 
 #include "core/commandline.h"
 #include "core/mainwindow.h"
-#include "net/connectionprobe.h"
+#include "net/networkmanagerprobe.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -49,7 +49,7 @@ int run(int argc, char* argv[])
     QApplication app(argc, argv);
     // The window hides to the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    DefaultRouteProbe probe;
+    SystemConnectionProbe probe;
     if (!passConnectionGate(probe)) {
         return 1;
     }
