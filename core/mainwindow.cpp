@@ -74,6 +74,7 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     m_placementForm = std::make_unique<WindowPlacementTwips>(this, m_dpi);
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::ShowMainWindow);
+    connect(m_tray, &TrayIcon::trayAvailabilityChanged, this, &MainWindow::onTrayAvailabilityChanged);
     m_ticker.setInterval(500);
     connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
     // Idle, the ticks would change nothing: the timer runs only while they count, so a program
@@ -320,7 +321,7 @@ void MainWindow::load()
     }
     m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
     if (startsHidden()) {
-        hide();
+        hideToTray();
     }
     m_panel.setLoaded();
     m_loaded = true;
@@ -363,6 +364,15 @@ void MainWindow::hideToTray()
     if (TrayIcon::trayAvailable()) {
         hide();
     } else {
+        showMinimized();
+    }
+}
+
+void MainWindow::onTrayAvailabilityChanged(bool available)
+{
+    // The notification area went away (its panel restarted or crashed) with the window in it:
+    // the window comes back to the task bar, so that the program stays within reach.
+    if (!available && !m_unloaded && m_loaded && !isVisible()) {
         showMinimized();
     }
 }

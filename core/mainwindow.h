@@ -109,6 +109,7 @@ private:
     void followTicksNeeded(bool needed);
     void unload();
     void hideToTray();
+    void onTrayAvailabilityChanged(bool available);
     void storePendingEdit();
     void validateField(AccountField field);
     QLineEdit* accountEdit(AccountField field) const;

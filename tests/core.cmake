@@ -12,6 +12,8 @@ pw_add_test(tst_fetchcycle SOURCES tst_fetchcycle.cpp LIBS pw_core_gui)
 # The tray in a real notification area, and the same program once more on a desktop without one.
 pw_add_test(tst_tray SOURCES tst_tray.cpp LIBS pw_core_gui TRAY ARGS clickOnIconBringsWindowBack)
 pw_add_test(tst_tray_none PROGRAM tst_tray XVFB ARGS withoutTrayTheWindowMinimises)
+# A tray host of the test's own that goes away while the window is in it, and comes back.
+pw_add_test(tst_tray_hostgone PROGRAM tst_tray XVFB ARGS trayHostGoingAwayBringsWindowBack)
 # The whole check against a real web server (nginx) started by the test on 127.0.0.1.
 pw_add_test(tst_endtoend SOURCES tst_endtoend.cpp LIBS pw_core_gui LABELS endtoend)
 # The window's life under a real window manager: placement and the autostart box across restarts.

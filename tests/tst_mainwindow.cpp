@@ -323,7 +323,13 @@ void TestMainWindow::autostartStartsAutomaticCheck()
     form->load();
     QCOMPARE(form->check().autoCheck() != AutoCheck::Off, automatic);
     QCOMPARE(form->startsHidden(), automatic);
-    QVERIFY(!form->isVisible()); // shown by the caller, and only when not automatic
+    // Shown by the caller, and only when not automatic; an automatic start without a notification
+    // area goes to the task bar instead of into hiding.
+    if (automatic && !TrayIcon::trayAvailable()) {
+        QVERIFY(form->isMinimized());
+    } else {
+        QVERIFY(!form->isVisible());
+    }
     QVERIFY(form->trayIcon().added());
 }
 
@@ -397,10 +403,11 @@ void TestMainWindow::trayPressBringsWindowBack()
     m_probe.name.clear(); // offline: the automatic check waits
     form->load();
     QCOMPARE(form->check().autoCheck(), AutoCheck::WaitingForConnection);
-    QVERIFY(!form->isVisible());
+    QVERIFY(!form->isVisible() || form->isMinimized());
     // A press of the left button on the icon arrives as activation "Trigger".
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Trigger);
     QVERIFY(form->isVisible());
+    QVERIFY(!form->isMinimized());
     QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
     form->hide();
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Context);
