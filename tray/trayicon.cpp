@@ -26,7 +26,7 @@ TrayIcon::TrayIcon(QObject* parent)
     // interface that has no public type; Qt's own tray icon listens to it the same way. The
     // interface derives from QObject alone, so the cast keeps the address.
     auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
-    if (native && native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0) {
+    if (native && QGuiApplication::platformName() == QLatin1String("xcb")) {
         connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(onTrayHostChanged()));
     }
 }
