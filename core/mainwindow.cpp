@@ -80,13 +80,8 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     // Idle, the ticks would change nothing: the timer runs only while they count, so a program
     // waiting in the tray does not wake the machine twice a second.
     connect(&m_check, &TrafficCheck::ticksNeededChanged, this, &MainWindow::followTicksNeeded);
-    // The end of the desktop session closes the program like "&Ende", asking first during a transfer.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        requestUnload(UnloadReason::SessionEnd);
-        if (!m_unloaded) {
-            manager.cancel();
-        }
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::onSessionSave);
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
@@ -379,7 +374,7 @@ void MainWindow::onTrayAvailabilityChanged(bool available)
 
 void MainWindow::requestUnload(UnloadReason reason)
 {
-    if (m_unloaded || m_askingToEnd) {
+    if (m_unloaded) {
         return;
     }
     storePendingEdit();
@@ -388,36 +383,76 @@ void MainWindow::requestUnload(UnloadReason reason)
         savePlacement();
         return;
     }
+    // Ended from outside, nobody may be left to answer a question, and a transfer cannot finish.
+    if (reason == UnloadReason::SessionEnd) {
+        savePlacement();
+        unload();
+        return;
+    }
+    if (m_askingToEnd) {
+        return;
+    }
     if (!m_check.TransferRunning()) {
         savePlacement();
         unload();
         return;
     }
-    QMessageBox* question = new QMessageBox(QMessageBox::Question, ProgramName,
-                                            QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt "
-                                                           "abbrechen?"),
-                                            QMessageBox::Yes | QMessageBox::No, dialogParent());
-    question->setObjectName(QStringLiteral("MessageBox"));
-    question->setDefaultButton(QMessageBox::No);
+    QMessageBox* question = askToEndTransfer();
     m_askingToEnd = true;
-    const auto decide = [this, question] {
+    connect(question, &QDialog::finished, this, [this, question] {
         m_askingToEnd = false;
         const bool end = question->standardButton(question->clickedButton()) == QMessageBox::Yes;
         savePlacement();
         if (end) {
             unload();
         }
-    };
-    if (reason == UnloadReason::SessionEnd) {
-        // The session manager wants its answer before this handler returns.
-        question->setAttribute(Qt::WA_DeleteOnClose, false);
-        question->exec();
-        decide();
-        delete question;
+    });
+    keepOpen(question);
+}
+
+QMessageBox* MainWindow::askToEndTransfer()
+{
+    auto* question = new QMessageBox(QMessageBox::Question, ProgramName,
+                                     QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt "
+                                                    "abbrechen?"),
+                                     QMessageBox::Yes | QMessageBox::No, dialogParent());
+    question->setObjectName(QStringLiteral("MessageBox"));
+    question->setDefaultButton(QMessageBox::No);
+    return question;
+}
+
+void MainWindow::onSessionSave(QSessionManager& manager)
+{
+    // Asked at every save of the session: at its end, but also at a checkpoint or a logout that is
+    // cancelled later, so nothing ends here. What would be lost is stored; the end itself arrives
+    // as the application's quit.
+    if (m_unloaded) {
         return;
     }
-    connect(question, &QDialog::finished, this, decide);
-    keepOpen(question);
+    storePendingEdit();
+    savePlacement();
+    if (!m_check.TransferRunning() || m_askingToEnd || !manager.allowsInteraction()) {
+        return;
+    }
+    // The session manager wants its answer before this handler returns; "No" keeps the session.
+    std::unique_ptr<QMessageBox> question(askToEndTransfer());
+    m_askingToEnd = true;
+    const bool end = question->exec() == QMessageBox::Yes;
+    m_askingToEnd = false;
+    manager.release();
+    if (!end) {
+        manager.cancel();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The session manager ends the program by quitting the application; so does anybody else who
+    // asks it to quit. The window would only hide, and pending edits would be lost.
+    if (watched == qApp && event->type() == QEvent::Quit && !m_unloaded) {
+        requestUnload(UnloadReason::SessionEnd);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::savePlacement()

@@ -24,6 +24,8 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
+class QSessionManager;
 class QPushButton;
 class StoredTextRandom;
 class TrayIcon;
@@ -32,7 +34,7 @@ class TrayIcon;
 enum class UnloadReason {
     CloseButton, ///< the window's close button: the window only hides
     Program,     ///< "&Ende", or Autostop after an automatic check
-    SessionEnd,  ///< the desktop session ends
+    SessionEnd,  ///< the desktop session ends, or the system ends the program (SIGTERM): no question
 };
 
 /// The main window: account fields, options, buttons, the chart and the status bar. It owns the
@@ -89,6 +91,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -109,6 +112,8 @@ private:
     void followTicksNeeded(bool needed);
     void unload();
     void hideToTray();
+    QMessageBox* askToEndTransfer();
+    void onSessionSave(QSessionManager& manager);
     void onTrayAvailabilityChanged(bool available);
     void storePendingEdit();
     void validateField(AccountField field);

@@ -3,6 +3,8 @@
 #include "core/commandline.h"
 #include "core/mainwindow.h"
 #include "net/networkmanagerprobe.h"
+#include "system/singleinstance.h"
+#include "system/terminationsignal.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -49,12 +51,25 @@ int run(int argc, char* argv[])
     QApplication app(argc, argv);
     // The window hides to the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
+        // A start with the session leaves the running program alone; the user's start fetches its window.
+        if (commandLine.mode == StartMode::Interactive) {
+            instance.askRunningToShow();
+        }
+        return 0;
+    }
     SystemConnectionProbe probe;
     if (!passConnectionGate(probe)) {
         return 1;
     }
     MainWindow window(commandLine.mode, probe);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,
+                     [&window] { window.requestUnload(UnloadReason::SessionEnd); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     [&window] { window.check().ShowMainWindow(); });
     window.load();
     if (!window.startsHidden()) {
         window.show();

@@ -16,5 +16,8 @@ pw_add_test(tst_tray_none PROGRAM tst_tray XVFB ARGS withoutTrayTheWindowMinimis
 pw_add_test(tst_tray_hostgone PROGRAM tst_tray XVFB ARGS trayHostGoingAwayBringsWindowBack)
 # The whole check against a real web server (nginx) started by the test on 127.0.0.1.
 pw_add_test(tst_endtoend SOURCES tst_endtoend.cpp LIBS pw_core_gui LABELS endtoend)
-# The window's life under a real window manager: placement and the autostart box across restarts.
+# The window's life under a real window manager: placement and the autostart box across restarts,
+# SIGTERM and a second start of the real program.
 pw_add_test(tst_lifecycle SOURCES tst_lifecycle.cpp LIBS pw_core_gui WM)
+target_compile_definitions(tst_lifecycle PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
+add_dependencies(tst_lifecycle pegelwart)

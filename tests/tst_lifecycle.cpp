@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -20,6 +22,8 @@ private slots:
     void placementRoundTripsAcrossStarts_data();
     void placementRoundTripsAcrossStarts();
     void autostartBoxRegistersWithTheSession();
+    void sigtermStoresAndEnds();
+    void secondStartLeavesTheFirstRunning();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -105,6 +109,71 @@ void TestLifecycle::autostartBoxRegistersWithTheSession()
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     QVERIFY(!QFile::exists(entry));
     form->requestUnload(UnloadReason::Program);
+}
+
+namespace {
+
+// The real program, started as the user or the session would start it, from a copy in a folder of
+// its own: it keeps its account fields beside itself.
+bool startProgram(QProcess& program, const QStringList& arguments = {})
+{
+    static QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("pegelwart"));
+    if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(PW_PROGRAM), copy)) {
+        return false;
+    }
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(copy, arguments);
+    return program.waitForStarted(10000);
+}
+
+bool windowShown(QProcess& program)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
+                  QStringLiteral("^Pegelwart$")});
+    return search.waitForFinished(10000) && search.exitCode() == 0;
+}
+
+} // namespace
+
+void TestLifecycle::sigtermStoresAndEnds()
+{
+    QProcess program;
+    QVERIFY(startProgram(program));
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(program), 20000);
+    // A desktop without a session manager, or a service manager, ends the program with SIGTERM.
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QSettings settings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart"));
+    QVERIFY(settings.value(QStringLiteral("_Width")).toDouble() > 0);
+}
+
+void TestLifecycle::secondStartLeavesTheFirstRunning()
+{
+    QProcess first;
+    QVERIFY(startProgram(first));
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(first), 20000);
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("/AUTOSTART")}}) {
+        QProcess second;
+        QVERIFY(startProgram(second, arguments));
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+    QVERIFY(windowShown(first));
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+    // Ended, it leaves the way free for the next start.
+    QProcess next;
+    QVERIFY(startProgram(next));
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(next), 20000);
+    next.terminate();
+    QVERIFY(next.waitForFinished(10000));
 }
 
 QTEST_MAIN(TestLifecycle)

@@ -27,6 +27,25 @@ using namespace TestSupport;
 
 // The main window as a user meets it: its controls, the start-up from the stored fields and
 // options, hiding, closing and ending.
+namespace {
+
+// Takes the application's quit events out of the way once the window has seen them.
+class QuitSwallower : public QObject
+{
+public:
+    bool swallowed = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Quit) {
+            swallowed = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -48,6 +67,7 @@ private slots:
     void hideButtonHidesWithoutStoringPlacement();
     void endUnloads();
     void sessionEndClosesSilently();
+    void quitFromOutsideEndsWithoutAskingDuringATransfer();
     void trayPressBringsWindowBack();
     void tickerRunsOnlyWhileNeeded();
     void noConnectionLibraryEndsAtOnce();
@@ -394,6 +414,51 @@ void TestMainWindow::sessionEndClosesSilently()
     QCOMPARE(unloaded.count(), 1);
     QTest::qWait(400);
     QVERIFY(!asked); // no transfer runs: nothing to ask
+}
+
+void TestMainWindow::quitFromOutsideEndsWithoutAskingDuringATransfer()
+{
+    HttpTestServer server;
+    HttpTestServer::Route stalling;
+    stalling.stall = true;
+    server.setRoute("/logs/traffic.html", stalling);
+    writeAccount(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("100"), QStringLiteral("l"),
+                 QStringLiteral("p"));
+    // Installed before the window's, it runs after it and keeps the quit from ending the test's
+    // event loops for good.
+    QuitSwallower swallower;
+    qApp->installEventFilter(&swallower);
+    auto form = makeForm();
+    form->load();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("checkButton")), Qt::LeftButton);
+    QTRY_COMPARE(server.requests().size(), 1);
+    QVERIFY(form->check().TransferRunning());
+    // An edit still in its box when the session ends.
+    auto* limit = form->findChild<QLineEdit*>(QStringLiteral("limitEdit"));
+    limit->setFocus();
+    QTRY_VERIFY(limit->hasFocus());
+    limit->setText(QStringLiteral("2500"));
+    bool asked = false;
+    onNextModal(
+        [&](QDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        },
+        nullptr, 300);
+    // The session manager ends the program by quitting the application.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    QVERIFY(swallower.swallowed);
+    QVERIFY(form->isUnloaded());
+    QVERIFY(!form->check().TransferRunning());
+    QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+    QTest::qWait(400);
+    QVERIFY(!asked);
+    auto reloaded = makeForm();
+    reloaded->load();
+    QCOMPARE(reloaded->accountText(AccountField::Limit), QStringLiteral("2500"));
 }
 
 void TestMainWindow::trayPressBringsWindowBack()
