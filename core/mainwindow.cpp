@@ -5,6 +5,7 @@
 #include "components/pagefetcher.h"
 #include "net/connectionprobe.h"
 #include "system/appsettings.h"
+#include "system/autostart.h"
 #include "system/paths.h"
 #include "system/storedtext.h"
 #include "tray/trayicon.h"
@@ -54,9 +55,12 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     , m_startMode(mode)
     , m_fetcher(std::make_unique<PageFetcher>())
     , m_random(std::make_unique<SystemStoredTextRandom>())
+    , m_autostartService(std::make_unique<XdgAutostart>())
     , m_check(*this, *m_fetcher, probe)
     , m_panel(*this, *m_fetcher, *m_random, iniPath.isEmpty() ? Paths::GetIniPath() : iniPath)
+    , m_autostart(*this, *m_autostartService, Paths::GetExePath())
 {
+    m_panel.setAutostartOption(&m_autostart);
     setObjectName(QStringLiteral("MainWindow"));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_dpi = screen->logicalDotsPerInch();
@@ -71,15 +75,14 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     m_placementForm = std::make_unique<WindowPlacementTwips>(this, m_dpi);
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::ShowMainWindow);
+    connect(m_tray, &TrayIcon::trayAvailabilityChanged, this, &MainWindow::onTrayAvailabilityChanged);
     m_ticker.setInterval(500);
     connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
-    // The end of the desktop session closes the program like "&Ende", asking first during a transfer.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        requestUnload(UnloadReason::SessionEnd);
-        if (!m_unloaded) {
-            manager.cancel();
-        }
-    });
+    // Idle, the ticks would change nothing: the timer runs only while they count, so a program
+    // waiting in the tray does not wake the machine twice a second.
+    connect(&m_check, &TrafficCheck::ticksNeededChanged, this, &MainWindow::followTicksNeeded);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::onSessionSave);
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
@@ -302,7 +305,7 @@ void MainWindow::load()
 
     m_panel.LoadAccountFields();
     setCheckButtonEnabled(AccountDataComplete(*this));
-    // The autostart box is set from the session's autostart entry once that unit is in place.
+    m_autostart.LoadAutostartState();
     m_panel.LoadOptions();
     // After the load a click only ever ticks or clears the LAN box; grayed is the start state alone.
     if (optionState(OptionBox::UsingLAN) != BoxState::Grayed) {
@@ -313,10 +316,20 @@ void MainWindow::load()
     }
     m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
     if (startsHidden()) {
-        hide();
+        hideToTray();
     }
     m_panel.setLoaded();
-    m_ticker.start();
+    m_loaded = true;
+    followTicksNeeded(m_check.needsTicks());
+}
+
+void MainWindow::followTicksNeeded(bool needed)
+{
+    if (!needed || m_unloaded) {
+        m_ticker.stop();
+    } else if (m_loaded && !m_ticker.isActive()) {
+        m_ticker.start();
+    }
 }
 
 bool MainWindow::startsHidden() const
@@ -350,9 +363,18 @@ void MainWindow::hideToTray()
     }
 }
 
+void MainWindow::onTrayAvailabilityChanged(bool available)
+{
+    // The notification area went away (its panel restarted or crashed) with the window in it:
+    // the window comes back to the task bar, so that the program stays within reach.
+    if (!available && !m_unloaded && m_loaded && !isVisible()) {
+        showMinimized();
+    }
+}
+
 void MainWindow::requestUnload(UnloadReason reason)
 {
-    if (m_unloaded || m_askingToEnd) {
+    if (m_unloaded) {
         return;
     }
     storePendingEdit();
@@ -361,40 +383,81 @@ void MainWindow::requestUnload(UnloadReason reason)
         savePlacement();
         return;
     }
+    // Ended from outside, nobody may be left to answer a question, and a transfer cannot finish.
+    if (reason == UnloadReason::SessionEnd) {
+        savePlacement();
+        unload();
+        return;
+    }
+    if (m_askingToEnd) {
+        return;
+    }
     if (!m_check.TransferRunning()) {
         savePlacement();
         unload();
         return;
     }
-    QMessageBox* question = new QMessageBox(QMessageBox::Question, ProgramName,
-                                            QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt "
-                                                           "abbrechen?"),
-                                            QMessageBox::Yes | QMessageBox::No, dialogParent());
-    question->setObjectName(QStringLiteral("MessageBox"));
-    question->setDefaultButton(QMessageBox::No);
+    QMessageBox* question = askToEndTransfer();
     m_askingToEnd = true;
-    const auto decide = [this, question] {
+    connect(question, &QDialog::finished, this, [this, question] {
         m_askingToEnd = false;
         const bool end = question->standardButton(question->clickedButton()) == QMessageBox::Yes;
         savePlacement();
         if (end) {
             unload();
         }
-    };
-    if (reason == UnloadReason::SessionEnd) {
-        // The session manager wants its answer before this handler returns.
-        question->setAttribute(Qt::WA_DeleteOnClose, false);
-        question->exec();
-        decide();
-        delete question;
+    });
+    keepOpen(question);
+}
+
+QMessageBox* MainWindow::askToEndTransfer()
+{
+    auto* question = new QMessageBox(QMessageBox::Question, ProgramName,
+                                     QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt "
+                                                    "abbrechen?"),
+                                     QMessageBox::Yes | QMessageBox::No, dialogParent());
+    question->setObjectName(QStringLiteral("MessageBox"));
+    question->setDefaultButton(QMessageBox::No);
+    return question;
+}
+
+void MainWindow::onSessionSave(QSessionManager& manager)
+{
+    // Asked at every save of the session: at its end, but also at a checkpoint or a logout that is
+    // cancelled later, so nothing ends here. What would be lost is stored; the end itself arrives
+    // as the application's quit.
+    if (m_unloaded) {
         return;
     }
-    connect(question, &QDialog::finished, this, decide);
-    keepOpen(question);
+    storePendingEdit();
+    savePlacement();
+    if (!m_check.TransferRunning() || m_askingToEnd || !manager.allowsInteraction()) {
+        return;
+    }
+    // The session manager wants its answer before this handler returns; "No" keeps the session.
+    std::unique_ptr<QMessageBox> question(askToEndTransfer());
+    m_askingToEnd = true;
+    const bool end = question->exec() == QMessageBox::Yes;
+    m_askingToEnd = false;
+    manager.release();
+    if (!end) {
+        manager.cancel();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The session manager ends the program by quitting the application; so does anybody else who
+    // asks it to quit. The window would only hide, and pending edits would be lost.
+    if (watched == qApp && event->type() == QEvent::Quit && !m_unloaded) {
+        requestUnload(UnloadReason::SessionEnd);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::savePlacement()
 {
+    m_placementForm->dropPendingSize();
     if (!Placement::SaveWindowPlacement(*m_placementForm)) {
         m_panel.reportWriteFailure(AppSettings::AppSettingsFile());
     }
@@ -422,9 +485,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
 }
 
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame arrives as a move once the window is mapped.
+    if (m_placementForm) {
+        m_placementForm->applyPendingSize();
+    }
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    if (m_placementForm) {
+        m_placementForm->applyPendingSize();
+    }
     if (isMinimized() || !m_layoutForm) {
         return;
     }

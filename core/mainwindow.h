@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/autostartoption.h"
 #include "core/commandline.h"
 #include "core/linkactions.h"
 #include "core/mainview.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <memory>
 
+class AutostartService;
 class ChartControl;
 class ConnectionProbe;
 class LinkPicture;
@@ -24,6 +26,8 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
+class QSessionManager;
 class QPushButton;
 class StoredTextRandom;
 class TrayIcon;
@@ -32,7 +36,7 @@ class TrayIcon;
 enum class UnloadReason {
     CloseButton, ///< the window's close button: the window only hides
     Program,     ///< "&Ende", or Autostop after an automatic check
-    SessionEnd,  ///< the desktop session ends
+    SessionEnd,  ///< the desktop session ends, or the system ends the program (SIGTERM): no question
 };
 
 /// The main window: account fields, options, buttons, the chart and the status bar. It owns the
@@ -59,6 +63,7 @@ public:
 
     TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }
+    AutostartOption& autostart() { return m_autostart; }
     PageFetcher& pageFetcher() { return *m_fetcher; }
     ChartControl& chartControl() { return *m_chart; }
     TrayIcon& trayIcon() { return *m_tray; }
@@ -89,7 +94,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private slots:
     void onCheckClicked();
@@ -105,8 +112,12 @@ private:
     void setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const;
     int px(double twips) const;
     void savePlacement();
+    void followTicksNeeded(bool needed);
     void unload();
     void hideToTray();
+    QMessageBox* askToEndTransfer();
+    void onSessionSave(QSessionManager& manager);
+    void onTrayAvailabilityChanged(bool available);
     void storePendingEdit();
     void validateField(AccountField field);
     QLineEdit* accountEdit(AccountField field) const;
@@ -118,14 +129,17 @@ private:
     QString m_iniPath;
     std::unique_ptr<PageFetcher> m_fetcher;
     std::unique_ptr<StoredTextRandom> m_random;
+    std::unique_ptr<AutostartService> m_autostartService;
     TrafficCheck m_check;
     SettingsPanel m_panel;
+    AutostartOption m_autostart;
     TrayIcon* m_tray = nullptr;
     QTimer m_ticker;
     double m_dpi = 96.0;
     ResizeLayout m_resize;
     std::unique_ptr<WindowLayoutTwips> m_layoutForm;
     std::unique_ptr<WindowPlacementTwips> m_placementForm;
+    bool m_loaded = false;
     bool m_unloaded = false;
     bool m_validating = false;
     bool m_askingToEnd = false;

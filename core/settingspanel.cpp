@@ -1,6 +1,7 @@
 #include "core/settingspanel.h"
 
 #include "components/pagefetcher.h"
+#include "core/autostartoption.h"
 #include "core/entryhints.h"
 #include "core/proxyinput.h"
 #include "core/trafficchart.h"
@@ -114,8 +115,9 @@ void SettingsPanel::OptionChanged(OptionBox box)
         onProxyBoxChanged();
         break;
     case OptionBox::AutoStart:
-        // Registering with the session's autostart arrives with its own unit; until then the box
-        // only shows its state.
+        if (m_autostart) {
+            m_autostart->ApplyAutostartCheckBox();
+        }
         break;
     case OptionBox::AutoStop:
         onAutoStopBoxChanged();

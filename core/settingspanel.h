@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 
+class AutostartOption;
 class PageFetcher;
 class StoredTextRandom;
 
@@ -25,6 +26,8 @@ public:
     void LoadOptions();
     /// The window has loaded: from now on box changes are stored and may open the proxy dialog.
     void setLoaded() { m_loaded = true; }
+    /// Where changes of the "Auto&start" box go.
+    void setAutostartOption(AutostartOption* option) { m_autostart = option; }
 
     /// The focus has left an account box: the field is stored and "&Prüfen" follows it.
     /// Returns false when the field could not be stored (the user has been told).
@@ -60,6 +63,7 @@ private:
     QString m_iniPath;
     IniStore m_ini;
     bool m_loaded = false;
+    AutostartOption* m_autostart = nullptr;
     QString m_proxyName;
     int m_proxyPort = 0;
     /// The text each box last had a hint for, so leaving the box again does not repeat it.

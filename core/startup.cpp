@@ -4,7 +4,9 @@
 #include "core/commandline.h"
 #include "core/headlesscheck.h"
 #include "core/mainwindow.h"
-#include "net/connectionprobe.h"
+#include "net/networkmanagerprobe.h"
+#include "system/singleinstance.h"
+#include "system/terminationsignal.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -93,12 +95,25 @@ int run(int argc, char* argv[])
     // The window hides to the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     loadQtTranslations(app);
-    DefaultRouteProbe probe;
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
+        // A start with the session leaves the running program alone; the user's start fetches its window.
+        if (commandLine.mode == StartMode::Interactive) {
+            instance.askRunningToShow();
+        }
+        return 0;
+    }
+    SystemConnectionProbe probe;
     if (!passConnectionGate(probe)) {
         return 1;
     }
     MainWindow window(commandLine.mode, probe);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,
+                     [&window] { window.requestUnload(UnloadReason::SessionEnd); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     [&window] { window.check().ShowMainWindow(); });
     window.load();
     if (!window.startsHidden()) {
         window.show();

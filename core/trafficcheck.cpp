@@ -60,6 +60,7 @@ void TrafficCheck::ShowStatus(const QString& text)
 void TrafficCheck::ShowMainWindow()
 {
     m_autoCheck = AutoCheck::Off;
+    noteTicksNeeded();
     m_view.showWindow();
 }
 
@@ -73,16 +74,33 @@ bool TrafficCheck::TransferRunning() const
     return m_stage == CheckStage::Fetching || m_stage == CheckStage::Reading;
 }
 
-void TrafficCheck::StartTrafficRequest()
+bool TrafficCheck::StartTrafficRequest()
 {
-    if (AccountDataComplete()) {
-        handle(CheckEvent::CheckRequested);
+    if (!AccountDataComplete()) {
+        return false;
     }
+    const bool starts = nextCheckStep(m_stage, CheckEvent::CheckRequested).action == CheckAction::StartFetch;
+    handle(CheckEvent::CheckRequested);
+    return starts;
 }
 
 void TrafficCheck::startAutomaticCheck()
 {
     m_autoCheck = AutoCheck::WaitingForConnection;
+    noteTicksNeeded();
+}
+
+bool TrafficCheck::needsTicks() const
+{
+    return m_ticksSinceStart.has_value() || m_autoCheck == AutoCheck::WaitingForConnection;
+}
+
+void TrafficCheck::noteTicksNeeded()
+{
+    if (needsTicks() != m_ticksNeeded) {
+        m_ticksNeeded = !m_ticksNeeded;
+        emit ticksNeededChanged(m_ticksNeeded);
+    }
 }
 
 void TrafficCheck::stop()
@@ -94,9 +112,11 @@ void TrafficCheck::onTick()
 {
     if (m_autoCheck == AutoCheck::WaitingForConnection) {
         const bool lanAllowed = m_view.optionState(OptionBox::UsingLAN) != BoxState::Clear;
-        if (!m_probe.GetConnectionName(lanAllowed).isEmpty()) {
+        // An attempt refused because the last check is still under way, its refusal open among
+        // it, is not used up: the next tick tries again, so no refusals pile up while nobody is
+        // at the machine and the retries go on once the box is closed.
+        if (!m_probe.GetConnectionName(lanAllowed).isEmpty() && StartTrafficRequest()) {
             m_autoCheck = AutoCheck::Started;
-            StartTrafficRequest();
         }
     }
     if (m_ticksSinceStart && ++*m_ticksSinceStart >= TickLimit) {
@@ -107,6 +127,7 @@ void TrafficCheck::onTick()
             m_autoCheck = AutoCheck::WaitingForConnection;
         }
     }
+    noteTicksNeeded();
 }
 
 void TrafficCheck::handle(CheckEvent event)
@@ -143,6 +164,7 @@ void TrafficCheck::handle(CheckEvent event)
         m_fetcher.cancel();
         break;
     }
+    noteTicksNeeded();
 }
 
 void TrafficCheck::startFetch()

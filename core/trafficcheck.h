@@ -17,7 +17,7 @@ class PageFetcher;
 enum class AutoCheck {
     Off,                  ///< a manual start, or the automatic check has succeeded or was given up
     WaitingForConnection, ///< each tick asks whether the machine is online
-    Started,              ///< the automatic request of this attempt has been started
+    Started,              ///< the automatic request of this attempt has gone out
 };
 
 /// The fetch cycle and the evaluation of a received statistics page: one check at a time, in the
@@ -38,8 +38,9 @@ public:
     /// Brings the window back from the tray and ends the automatic-check mode.
     void ShowMainWindow();
     bool AccountDataComplete() const;
-    /// Starts a check unless one is under way or the account data is incomplete.
-    void StartTrafficRequest();
+    /// Starts a check unless one is under way (its transfer or one of its boxes) or the account
+    /// data is incomplete. Returns whether the request went out.
+    bool StartTrafficRequest();
     /// Enters the automatic-check mode: the check starts on the first tick that finds the machine online.
     void startAutomaticCheck();
     /// The timer's handler, every 500 ms.
@@ -54,12 +55,17 @@ public:
     /// True while the transfer runs or its page is still being read.
     bool TransferRunning() const;
     bool limitWarningShown() const { return m_limitWarningShown; }
+    /// True while the tick has something to do: a request's 30 ticks are counting, or the
+    /// automatic check waits for its turn. Otherwise the ticks would change nothing.
+    bool needsTicks() const;
 
 signals:
     /// A check has succeeded: the chart shows its page and a limit warning has been closed.
     void evaluated();
     /// The check has gone to another stage.
     void stageChanged(CheckStage stage);
+    /// needsTicks() has changed.
+    void ticksNeededChanged(bool needed);
 
 private:
     void handle(CheckEvent event);
@@ -71,6 +77,7 @@ private:
     void warnAboveLimit();
     void succeed();
     void onFetchFailed(int code, const QString& info);
+    void noteTicksNeeded();
 
     MainView& m_view;
     PageFetcher& m_fetcher;
@@ -80,6 +87,7 @@ private:
     AutoCheck m_autoCheck = AutoCheck::Off;
     std::optional<int> m_ticksSinceStart;
     bool m_limitWarningShown = false;
+    bool m_ticksNeeded = false;
 
     /// What the stage's action works on: the received page, the failure report, the page's rows and limit.
     QByteArray m_page;

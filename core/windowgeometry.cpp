@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -131,15 +132,44 @@ void WindowPlacementTwips::setLeft(float value)
 
 void WindowPlacementTwips::setWidth(float value)
 {
-    // Width counts the window frame, as the stored placement does; resize() takes the inner size.
-    const int frame = m_window->frameGeometry().width() - m_window->width();
-    m_window->resize(toPixels(value, m_dpi) - frame, m_window->height());
+    setOuterSize({toPixels(value, m_dpi), m_window->frameGeometry().height()});
 }
 
 void WindowPlacementTwips::setHeight(float value)
 {
-    const int frame = m_window->frameGeometry().height() - m_window->height();
-    m_window->resize(m_window->width(), toPixels(value, m_dpi) - frame);
+    setOuterSize({m_window->frameGeometry().width(), toPixels(value, m_dpi)});
+}
+
+QSize WindowPlacementTwips::frameExtra() const
+{
+    return m_window->frameGeometry().size() - m_window->size();
+}
+
+bool WindowPlacementTwips::framed() const
+{
+    // A window manager frames the window only once it is shown; until then the frame reads as
+    // none, whether there will be one or not.
+    return m_window->isVisible() && !frameExtra().isNull();
+}
+
+void WindowPlacementTwips::setOuterSize(QSize outer)
+{
+    // The stored size counts the window frame; resize() takes the inner size.
+    m_window->resize(outer - frameExtra());
+    if (framed()) {
+        m_pendingOuterSize.reset();
+    } else {
+        m_pendingOuterSize = outer;
+    }
+}
+
+void WindowPlacementTwips::applyPendingSize()
+{
+    if (!m_pendingOuterSize || !framed()) {
+        return;
+    }
+    const QSize outer = *std::exchange(m_pendingOuterSize, std::nullopt);
+    m_window->resize(outer - frameExtra());
 }
 
 void WindowPlacementTwips::repaint()

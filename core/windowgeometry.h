@@ -4,9 +4,11 @@
 #include "system/placement.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -59,6 +61,8 @@ private:
 };
 
 /// The main window for the window placement: the outer frame on the primary screen, in twips.
+/// A size set before the window manager has framed the window is kept and applied again once the
+/// frame is known (applyPendingSize()), so that the outer size comes out as set.
 class WindowPlacementTwips : public Placement::PlacementForm
 {
 public:
@@ -75,8 +79,19 @@ public:
     void repaint() override;
     QSizeF screenSizeTwips() const override;
 
+    /// Gives the window the outer size set before it had a frame, once it has one. Call it when the
+    /// window has been moved or resized; it does nothing while the frame is unknown or nothing waits.
+    void applyPendingSize();
+    /// Forgets a size still waiting for the frame: the window's present size is the one to keep.
+    void dropPendingSize() { m_pendingOuterSize.reset(); }
+
 private:
     QPoint screenOrigin() const;
+    QSize frameExtra() const;
+    bool framed() const;
+    void setOuterSize(QSize outer);
+
     QWidget* m_window;
     double m_dpi;
+    std::optional<QSize> m_pendingOuterSize;
 };

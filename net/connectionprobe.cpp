@@ -5,24 +5,49 @@
 
 namespace {
 constexpr unsigned RouteFlagUp = 0x1;
-}
+constexpr unsigned RouteFlagReject = 0x200;
 
-DefaultRouteProbe::DefaultRouteProbe(QString routeTable)
+QByteArray readTable(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+DefaultRouteProbe::DefaultRouteProbe(QString routeTable, QString ipv6RouteTable)
     : m_routeTable(std::move(routeTable))
+    , m_ipv6RouteTable(std::move(ipv6RouteTable))
 {}
 
 ConnectionApi DefaultRouteProbe::DetectConnectionApi()
 {
-    return QFile::exists(m_routeTable) ? ConnectionApi::OnlineOnly : ConnectionApi::None;
+    return QFile::exists(m_routeTable) || QFile::exists(m_ipv6RouteTable) ? ConnectionApi::OnlineOnly
+                                                                          : ConnectionApi::None;
 }
 
 QString DefaultRouteProbe::GetConnectionName(bool)
 {
-    QFile file(m_routeTable);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+    const bool online = hasDefaultRoute(readTable(m_routeTable)) || hasDefaultIpv6Route(readTable(m_ipv6RouteTable));
+    return online ? QStringLiteral("Standard-Verbindung") : QString();
+}
+
+bool DefaultRouteProbe::hasDefaultIpv6Route(const QByteArray& table)
+{
+    // Columns: Destination PrefixLength Source SourcePrefix NextHop Metric RefCount Use Flags Iface,
+    // without a heading line.
+    const QByteArray anywhere(32, '0');
+    for (const QByteArray& line : table.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 10) {
+            continue;
+        }
+        bool ok = false;
+        const unsigned flags = fields[8].toUInt(&ok, 16);
+        if (ok && fields[0] == anywhere && fields[1] == "00" && (flags & RouteFlagUp) && !(flags & RouteFlagReject)) {
+            return true;
+        }
     }
-    return hasDefaultRoute(file.readAll()) ? QStringLiteral("Standard-Verbindung") : QString();
+    return false;
 }
 
 bool DefaultRouteProbe::hasDefaultRoute(const QByteArray& table)

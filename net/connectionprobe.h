@@ -21,20 +21,25 @@ public:
     virtual QString GetConnectionName(bool lanAllowed) = 0;
 };
 
-/// Online when the kernel's routing table has a default route; the connection is then called
-/// "Standard-Verbindung".
+/// Online when one of the kernel's routing tables, IPv4 or IPv6, has a default route; the
+/// connection is then called "Standard-Verbindung".
 class DefaultRouteProbe : public ConnectionProbe
 {
 public:
-    explicit DefaultRouteProbe(QString routeTable = QStringLiteral("/proc/net/route"));
+    explicit DefaultRouteProbe(QString routeTable = QStringLiteral("/proc/net/route"),
+                               QString ipv6RouteTable = QStringLiteral("/proc/net/ipv6_route"));
     ConnectionApi DetectConnectionApi() override;
     QString GetConnectionName(bool lanAllowed) override;
 
     /// True when table (the text of /proc/net/route) holds a default route on an interface that is up.
     static bool hasDefaultRoute(const QByteArray& table);
+    /// True when table (the text of /proc/net/ipv6_route) holds a default route that is up and
+    /// leads somewhere (the kernel's "unreachable" default does not).
+    static bool hasDefaultIpv6Route(const QByteArray& table);
 
 private:
     QString m_routeTable;
+    QString m_ipv6RouteTable;
 };
 
 /// The part of text before its first NUL character.

@@ -5,6 +5,7 @@ pw_add_test(tst_commandline SOURCES tst_commandline.cpp LIBS pw_core)
 pw_add_test(tst_trafficcheck SOURCES tst_trafficcheck.cpp LIBS pw_core)
 pw_add_test(tst_trayicon SOURCES tst_trayicon.cpp LIBS pw_tray_gui)
 pw_add_test(tst_connectionprobe SOURCES tst_connectionprobe.cpp LIBS pw_net)
+pw_add_test(tst_networkmanagerprobe SOURCES tst_networkmanagerprobe.cpp LIBS pw_net_dbus)
 pw_add_test(tst_mainwindow SOURCES tst_mainwindow.cpp LIBS pw_core_gui)
 pw_add_test(tst_settingspanel SOURCES tst_settingspanel.cpp LIBS pw_core_gui)
 pw_add_test(tst_fetchcycle SOURCES tst_fetchcycle.cpp LIBS pw_core_gui)
@@ -14,5 +15,16 @@ pw_add_test(tst_translations_c PROGRAM tst_translations ARGS --c-locale)
 # The tray in a real notification area, and the same program once more on a desktop without one.
 pw_add_test(tst_tray SOURCES tst_tray.cpp LIBS pw_core_gui TRAY ARGS clickOnIconBringsWindowBack)
 pw_add_test(tst_tray_none PROGRAM tst_tray XVFB ARGS withoutTrayTheWindowMinimises)
+# A tray host of the test's own that goes away while the window is in it, and comes back.
+pw_add_test(tst_tray_hostgone PROGRAM tst_tray XVFB ARGS trayHostGoingAwayBringsWindowBack)
 # The whole check against a real web server (nginx) started by the test on 127.0.0.1.
 pw_add_test(tst_endtoend SOURCES tst_endtoend.cpp LIBS pw_core_gui LABELS endtoend)
+# The window's life under a real window manager: placement and the autostart box across restarts,
+# SIGTERM and a second start of the real program.
+pw_add_test(tst_lifecycle SOURCES tst_lifecycle.cpp LIBS pw_core_gui WM)
+target_compile_definitions(tst_lifecycle PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
+add_dependencies(tst_lifecycle pegelwart)
+# The automatic check of the real program at logon: a tray host, nginx and NetworkManager's stand-in.
+pw_add_test(tst_autocheck SOURCES tst_autocheck.cpp LIBS pw_system TRAY LABELS endtoend)
+target_compile_definitions(tst_autocheck PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
+add_dependencies(tst_autocheck pegelwart)

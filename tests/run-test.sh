@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs one test program in a temporary home, with a German locale and no proxy, so that no test
 # touches the real settings or leaves the machine.
-#   run-test.sh [--xvfb] [--tray] -- program [args...]
-# --xvfb starts a private Xvfb server, --tray also an XEmbed tray host (trayer) on it.
+#   run-test.sh [--xvfb] [--wm] [--tray] -- program [args...]
+# --xvfb starts a private Xvfb server, --wm also a window manager (openbox) that frames the windows,
+# --tray also an XEmbed tray host (trayer) on it.
 set -euo pipefail
 xvfb=0
+wm=0
 tray=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --xvfb) xvfb=1 ;;
+        --wm) xvfb=1; wm=1 ;;
         --tray) tray=1 ;;
         --) shift; break ;;
         *) break ;;
@@ -49,6 +52,17 @@ if [ "$xvfb" = 1 ]; then
     [ -s "$home/display" ] || { echo "Xvfb did not start" >&2; cat "$home/xvfb.log" >&2; exit 1; }
     export DISPLAY=":$(head -n 1 "$home/display")"
     export QT_QPA_PLATFORM=xcb
+    if [ "$wm" = 1 ]; then
+        openbox --sm-disable >"$home/openbox.log" 2>&1 &
+        pids+=($!)
+        # Ready once it has announced itself on the root window.
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+            || { echo "openbox did not start" >&2; cat "$home/openbox.log" >&2; exit 1; }
+    fi
     if [ "$tray" = 1 ]; then
         trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
             >"$home/trayer.log" 2>&1 &

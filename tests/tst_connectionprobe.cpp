@@ -3,14 +3,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The default-route probe: online when the routing table has a default route that is up.
+// The default-route probe: online when a routing table, IPv4 or IPv6, has a default route that is up.
 class TestConnectionProbe : public QObject
 {
     Q_OBJECT
 private slots:
     void defaultRoute_data();
     void defaultRoute();
-    void levelFollowsRouteTable();
+    void defaultIpv6Route_data();
+    void defaultIpv6Route();
+    void levelFollowsRouteTables();
     void cutAtNul();
 };
 
@@ -35,18 +37,52 @@ void TestConnectionProbe::defaultRoute()
     QTEST(DefaultRouteProbe::hasDefaultRoute(table), "online");
 }
 
-void TestConnectionProbe::levelFollowsRouteTable()
+void TestConnectionProbe::defaultIpv6Route_data()
+{
+    const QByteArray none(32, '0');
+    const QByteArray gateway = "fe800000000000000000000000000001";
+    const QByteArray local = "fd000000000000000000000000000000";
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("online");
+    QTest::newRow("default route up") << none + " 00 " + none + " 00 " + gateway + " 00000400 2 0 00000003 eth0\n"
+                                      << true;
+    QTest::newRow("only a local net") << local + " 40 " + none + " 00 " + none + " 00000100 1 0 00000001 eth0\n"
+                                      << false;
+    // Without a real one the kernel keeps a default on lo that rejects every packet.
+    QTest::newRow("unreachable default") << none + " 00 " + none + " 00 " + none + " ffffffff 1 0 00200200 lo\n"
+                                         << false;
+    QTest::newRow("default route down") << none + " 00 " + none + " 00 " + gateway + " 00000400 2 0 00000002 eth0\n"
+                                        << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void TestConnectionProbe::defaultIpv6Route()
+{
+    QFETCH(QByteArray, table);
+    QTEST(DefaultRouteProbe::hasDefaultIpv6Route(table), "online");
+}
+
+void TestConnectionProbe::levelFollowsRouteTables()
 {
     QTemporaryDir dir;
     const QString table = dir.filePath(QStringLiteral("route"));
-    DefaultRouteProbe probe(table);
+    const QString ipv6Table = dir.filePath(QStringLiteral("ipv6_route"));
+    DefaultRouteProbe probe(table, ipv6Table);
     QCOMPARE(probe.DetectConnectionApi(), ConnectionApi::None);
-    QFile file(table);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-               "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n");
-    file.close();
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    // A machine with IPv6 alone: no IPv4 routes at all.
+    const QByteArray none(32, '0');
+    QVERIFY(
+        write(ipv6Table, none + " 00 " + none + " 00 fe800000000000000000000000000001 00000400 2 0 00000003 eth0\n"));
     QCOMPARE(probe.DetectConnectionApi(), ConnectionApi::OnlineOnly);
+    QCOMPARE(probe.GetConnectionName(false), QStringLiteral("Standard-Verbindung"));
+    QVERIFY(write(ipv6Table, QByteArray()));
+    QCOMPARE(probe.GetConnectionName(true), QString());
+    QVERIFY(write(table, "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                         "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"));
     QCOMPARE(probe.GetConnectionName(false), QStringLiteral("Standard-Verbindung"));
 }
 

@@ -2,6 +2,7 @@
 #include "core/mainwindow.h"
 #include "core/startup.h"
 #include "fakeprobe.h"
+#include "httptestserver.h"
 #include "modalanswer.h"
 #include "system/appsettings.h"
 #include "system/inifile.h"
@@ -26,6 +27,25 @@ using namespace TestSupport;
 
 // The main window as a user meets it: its controls, the start-up from the stored fields and
 // options, hiding, closing and ending.
+namespace {
+
+// Takes the application's quit events out of the way once the window has seen them.
+class QuitSwallower : public QObject
+{
+public:
+    bool swallowed = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Quit) {
+            swallowed = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -47,7 +67,9 @@ private slots:
     void hideButtonHidesWithoutStoringPlacement();
     void endUnloads();
     void sessionEndClosesSilently();
+    void quitFromOutsideEndsWithoutAskingDuringATransfer();
     void trayPressBringsWindowBack();
+    void tickerRunsOnlyWhileNeeded();
     void noConnectionLibraryEndsAtOnce();
 
 private:
@@ -321,7 +343,13 @@ void TestMainWindow::autostartStartsAutomaticCheck()
     form->load();
     QCOMPARE(form->check().autoCheck() != AutoCheck::Off, automatic);
     QCOMPARE(form->startsHidden(), automatic);
-    QVERIFY(!form->isVisible()); // shown by the caller, and only when not automatic
+    // Shown by the caller, and only when not automatic; an automatic start without a notification
+    // area goes to the task bar instead of into hiding.
+    if (automatic && !TrayIcon::trayAvailable()) {
+        QVERIFY(form->isMinimized());
+    } else {
+        QVERIFY(!form->isVisible());
+    }
     QVERIFY(form->trayIcon().added());
 }
 
@@ -388,6 +416,51 @@ void TestMainWindow::sessionEndClosesSilently()
     QVERIFY(!asked); // no transfer runs: nothing to ask
 }
 
+void TestMainWindow::quitFromOutsideEndsWithoutAskingDuringATransfer()
+{
+    HttpTestServer server;
+    HttpTestServer::Route stalling;
+    stalling.stall = true;
+    server.setRoute("/logs/traffic.html", stalling);
+    writeAccount(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("100"), QStringLiteral("l"),
+                 QStringLiteral("p"));
+    // Installed before the window's, it runs after it and keeps the quit from ending the test's
+    // event loops for good.
+    QuitSwallower swallower;
+    qApp->installEventFilter(&swallower);
+    auto form = makeForm();
+    form->load();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("checkButton")), Qt::LeftButton);
+    QTRY_COMPARE(server.requests().size(), 1);
+    QVERIFY(form->check().TransferRunning());
+    // An edit still in its box when the session ends.
+    auto* limit = form->findChild<QLineEdit*>(QStringLiteral("limitEdit"));
+    limit->setFocus();
+    QTRY_VERIFY(limit->hasFocus());
+    limit->setText(QStringLiteral("2500"));
+    bool asked = false;
+    onNextModal(
+        [&](QDialog* dialog) {
+            asked = true;
+            dialog->reject();
+        },
+        nullptr, 300);
+    // The session manager ends the program by quitting the application.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    QVERIFY(swallower.swallowed);
+    QVERIFY(form->isUnloaded());
+    QVERIFY(!form->check().TransferRunning());
+    QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+    QTest::qWait(400);
+    QVERIFY(!asked);
+    auto reloaded = makeForm();
+    reloaded->load();
+    QCOMPARE(reloaded->accountText(AccountField::Limit), QStringLiteral("2500"));
+}
+
 void TestMainWindow::trayPressBringsWindowBack()
 {
     writeAccount(QStringLiteral("d"), QString(), QStringLiteral("l"), QStringLiteral("p"));
@@ -395,14 +468,39 @@ void TestMainWindow::trayPressBringsWindowBack()
     m_probe.name.clear(); // offline: the automatic check waits
     form->load();
     QCOMPARE(form->check().autoCheck(), AutoCheck::WaitingForConnection);
-    QVERIFY(!form->isVisible());
+    QVERIFY(!form->isVisible() || form->isMinimized());
     // A press of the left button on the icon arrives as activation "Trigger".
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Trigger);
     QVERIFY(form->isVisible());
+    QVERIFY(!form->isMinimized());
     QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
     form->hide();
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Context);
     QVERIFY(form->isVisible());
+}
+
+void TestMainWindow::tickerRunsOnlyWhileNeeded()
+{
+    writeAccount(QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort()), QStringLiteral("100"),
+                 QStringLiteral("l"), QStringLiteral("p"));
+    {
+        auto form = makeForm();
+        form->load();
+        QVERIFY(!form->ticker().isActive()); // idle: nothing wakes the program
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("checkButton")), Qt::LeftButton);
+        QVERIFY(form->ticker().isActive());
+        QCOMPARE(form->ticker().interval(), 500);
+        // The 30 ticks of the count clear the status bar, then the timer stops.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->ticker().isActive(), 20000);
+        QCOMPARE(form->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(), QStringLiteral(" "));
+    }
+    m_probe.name.clear();
+    auto form = makeForm(StartMode::Autostart);
+    form->load();
+    QVERIFY(form->ticker().isActive()); // the automatic check asks for a connection on every tick
+    QTRY_VERIFY(m_probe.asked >= 2);
+    emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!form->ticker().isActive());
 }
 
 void TestMainWindow::noConnectionLibraryEndsAtOnce()

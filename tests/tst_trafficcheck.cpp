@@ -42,6 +42,9 @@ private slots:
     void automaticCheck_data();
     void automaticCheck();
     void automaticAttemptRearmedAfterThirtyTicks();
+    void refusedAttemptRetriedOnlyAfterItsBoxCloses();
+    void attemptRefusedDuringAManualTransferIsNotUsedUp();
+    void ticksNeededOnlyWhileCountingOrWaiting();
     void stopDropsTheTransferAndShowsNothing();
 
 private:
@@ -350,6 +353,94 @@ void TestTrafficCheck::automaticAttemptRearmedAfterThirtyTicks()
     QCOMPARE(m_check->autoCheck(), AutoCheck::WaitingForConnection);
     m_check->onTick();
     QTRY_COMPARE(m_server->requests().size(), 2);
+}
+
+void TestTrafficCheck::refusedAttemptRetriedOnlyAfterItsBoxCloses()
+{
+    // At logon with a wrong password and nobody at the machine: the refusal stays open for longer
+    // than an attempt's 30 ticks.
+    m_server->setRoute("/logs/traffic.html", HttpTestServer::status(401, "Unauthorized"));
+    m_check->startAutomaticCheck();
+    m_check->onTick();
+    QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
+    for (int tick = 1; tick < 3 * TrafficCheck::TickLimit; ++tick) {
+        m_check->onTick();
+    }
+    // No second box stacks up behind the open one, and the attempt is not used up.
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_view->boxes.size(), 1);
+    QCOMPARE(m_check->autoCheck(), AutoCheck::WaitingForConnection);
+
+    m_view->answerBox();
+    m_check->onTick();
+    QTRY_COMPARE(m_server->requests().size(), 2);
+    QCOMPARE(m_check->autoCheck(), AutoCheck::Started);
+    QTRY_COMPARE(m_view->boxes.size(), 1);
+    m_view->answerBox();
+    // Closed at once, the next retry still waits for the 30 ticks of its attempt.
+    for (int tick = 1; tick < TrafficCheck::TickLimit; ++tick) {
+        m_check->onTick();
+    }
+    QTest::qWait(50);
+    QCOMPARE(m_server->requests().size(), 2);
+    m_check->onTick();
+    m_check->onTick();
+    QTRY_COMPARE(m_server->requests().size(), 3);
+
+    // Once the password is right, the retry succeeds and the automatic check ends.
+    m_server->setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
+    QTRY_COMPARE(m_view->boxes.size(), 1);
+    m_view->answerBox();
+    for (int tick = 0; tick <= TrafficCheck::TickLimit && m_server->requests().size() < 4; ++tick) {
+        m_check->onTick();
+    }
+    QTRY_COMPARE(m_check->autoCheck(), AutoCheck::Off);
+}
+
+void TestTrafficCheck::attemptRefusedDuringAManualTransferIsNotUsedUp()
+{
+    HttpTestServer::Route stalling;
+    stalling.stall = true;
+    m_server->setRoute("/logs/traffic.html", stalling);
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(m_server->requests().size(), 1);
+    m_check->startAutomaticCheck();
+    for (int tick = 0; tick < 2 * TrafficCheck::TickLimit; ++tick) {
+        m_check->onTick();
+    }
+    // Refused while the manual transfer runs, the automatic attempt waits for its turn.
+    QCOMPARE(m_check->autoCheck(), AutoCheck::WaitingForConnection);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void TestTrafficCheck::ticksNeededOnlyWhileCountingOrWaiting()
+{
+    QSignalSpy changes(m_check.get(), &TrafficCheck::ticksNeededChanged);
+    QVERIFY(!m_check->needsTicks());
+    m_check->onTick();
+    QCOMPARE(changes.count(), 0);
+
+    // A request: its 30 ticks count, through its end and past it.
+    m_check->StartTrafficRequest();
+    QVERIFY(m_check->needsTicks());
+    QTRY_COMPARE(m_check->stage(), CheckStage::Idle);
+    for (int tick = 1; tick < TrafficCheck::TickLimit; ++tick) {
+        m_check->onTick();
+    }
+    QVERIFY(m_check->needsTicks());
+    m_check->onTick();
+    QVERIFY(!m_check->needsTicks());
+    QCOMPARE(changes.count(), 2);
+
+    // The automatic check waits for a connection on every tick, until the window is opened.
+    m_probe.name.clear();
+    m_check->startAutomaticCheck();
+    QVERIFY(m_check->needsTicks());
+    m_check->onTick();
+    m_check->ShowMainWindow();
+    QVERIFY(!m_check->needsTicks());
+    QCOMPARE(changes.count(), 4);
+    QCOMPARE(changes.at(3).at(0).toBool(), false);
 }
 
 void TestTrafficCheck::stopDropsTheTransferAndShowsNothing()

@@ -19,6 +19,7 @@ private slots:
     void init();
     void clickOnIconBringsWindowBack();
     void withoutTrayTheWindowMinimises();
+    void trayHostGoingAwayBringsWindowBack();
 
 private:
     std::unique_ptr<MainWindow> loadForm();
@@ -94,6 +95,40 @@ void TestTray::withoutTrayTheWindowMinimises()
     QVERIFY(!form->isUnloaded());
     // The icon is still added, so it docks once a notification area appears.
     QVERIFY(form->trayIcon().added());
+}
+
+void TestTray::trayHostGoingAwayBringsWindowBack()
+{
+    // The tray host is this test's own, so that it can end it and start a new one.
+    const auto startTrayHost = [](QProcess& host) {
+        host.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"),
+                                              QStringLiteral("--align"), QStringLiteral("right")});
+        return host.waitForStarted(10000);
+    };
+    QProcess host;
+    QVERIFY(startTrayHost(host));
+    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    auto form = loadForm();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
+    QTRY_VERIFY(!form->isVisible());
+
+    // The panel crashes: the window comes back to the task bar, where the user finds it.
+    host.kill();
+    QVERIFY(host.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 10000);
+    QVERIFY(form->isMinimized());
+    QVERIFY(!form->isUnloaded());
+
+    // A new tray host takes the icon again.
+    QProcess newHost;
+    QVERIFY(startTrayHost(newHost));
+    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
+    newHost.terminate();
+    newHost.waitForFinished(5000);
 }
 
 QTEST_MAIN(TestTray)

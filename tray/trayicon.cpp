@@ -2,6 +2,8 @@
 
 #include "tray/traytip.h"
 
+#include <QGuiApplication>
+
 bool activationShowsWindow(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
@@ -20,6 +22,18 @@ TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent)
 {
     connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
+    // Only the X11 platform tells when a tray host comes or goes, by a signal of its native
+    // interface that has no public type; Qt's own tray icon listens to it the same way. The
+    // interface derives from QObject alone, so the cast keeps the address.
+    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    if (native && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(onTrayHostChanged()));
+    }
+}
+
+void TrayIcon::onTrayHostChanged()
+{
+    emit trayAvailabilityChanged(trayAvailable());
 }
 
 void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)

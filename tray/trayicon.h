@@ -26,6 +26,11 @@ public:
 signals:
     /// The user pressed the icon in a way that brings the window back.
     void showWindowRequested();
+    /// A notification area has appeared or gone away (where the platform tells).
+    void trayAvailabilityChanged(bool available);
+
+private slots:
+    void onTrayHostChanged();
 
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);

@@ -1,0 +1,81 @@
+#include "net/networkmanagerprobe.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.NetworkManager");
+const QString ManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
+const QString ActiveInterface = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
+// NM_STATE_CONNECTED_GLOBAL: the machine reaches the Internet, not only its own site.
+constexpr uint ConnectedGlobal = 70;
+// A blocked tick is all that a hanging daemon may cost.
+constexpr int CallTimeoutMs = 400;
+
+} // namespace
+
+NetworkManagerProbe::NetworkManagerProbe(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{}
+
+ConnectionApi NetworkManagerProbe::DetectConnectionApi()
+{
+    const bool answers = m_bus.isConnected() && m_bus.interface() && m_bus.interface()->isServiceRegistered(Service);
+    return answers ? ConnectionApi::NamedConnection : ConnectionApi::None;
+}
+
+QVariant NetworkManagerProbe::property(const QString& path, const QString& interface, const QString& name) const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, path, QStringLiteral("org.freedesktop.DBus.Properties"), "Get");
+    call << interface << name;
+    // Block without an event loop: the answer is needed before the tick goes on.
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, CallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return {};
+    }
+    return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+QString NetworkManagerProbe::GetConnectionName(bool lanAllowed)
+{
+    if (property(ManagerPath, Service, QStringLiteral("State")).toUInt() < ConnectedGlobal) {
+        return {};
+    }
+    const QString primary =
+        property(ManagerPath, Service, QStringLiteral("PrimaryConnection")).value<QDBusObjectPath>().path();
+    if (primary.isEmpty() || primary == QLatin1String("/")) {
+        return {};
+    }
+    QString name = CutAtNul(property(primary, ActiveInterface, QStringLiteral("Id")).toString());
+    if (name.isEmpty()) {
+        return {};
+    }
+    if (property(primary, ActiveInterface, QStringLiteral("Type")).toString() == QLatin1String("802-3-ethernet")) {
+        name.prepend(QStringLiteral("LAN-"));
+    }
+    if (!lanAllowed && name.startsWith(QStringLiteral("LAN-"), Qt::CaseInsensitive)) {
+        return {};
+    }
+    return name;
+}
+
+SystemConnectionProbe::SystemConnectionProbe() = default;
+
+ConnectionApi SystemConnectionProbe::DetectConnectionApi()
+{
+    m_level = m_networkManager.DetectConnectionApi();
+    if (m_level == ConnectionApi::None) {
+        m_level = m_routes.DetectConnectionApi();
+    }
+    return m_level;
+}
+
+QString SystemConnectionProbe::GetConnectionName(bool lanAllowed)
+{
+    return m_level == ConnectionApi::NamedConnection ? m_networkManager.GetConnectionName(lanAllowed)
+                                                     : m_routes.GetConnectionName(lanAllowed);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "net/connectionprobe.h"
+
+#include <QDBusConnection>
+
+/// Asks NetworkManager on the system bus: online while it reports global connectivity, by its
+/// primary connection's name. A wired Ethernet connection is named with the prefix "LAN-", so that
+/// it counts only when LAN connections are allowed.
+class NetworkManagerProbe : public ConnectionProbe
+{
+public:
+    explicit NetworkManagerProbe(QDBusConnection bus = QDBusConnection::systemBus());
+    /// NamedConnection while NetworkManager answers on the bus, None otherwise.
+    ConnectionApi DetectConnectionApi() override;
+    QString GetConnectionName(bool lanAllowed) override;
+
+private:
+    QVariant property(const QString& path, const QString& interface, const QString& name) const;
+
+    QDBusConnection m_bus;
+};
+
+/// The probe the program uses: NetworkManager where it answers, the routing tables otherwise. The
+/// choice is made by DetectConnectionApi(), once, at start.
+class SystemConnectionProbe : public ConnectionProbe
+{
+public:
+    SystemConnectionProbe();
+    ConnectionApi DetectConnectionApi() override;
+    QString GetConnectionName(bool lanAllowed) override;
+
+private:
+    NetworkManagerProbe m_networkManager;
+    DefaultRouteProbe m_routes;
+    ConnectionApi m_level = ConnectionApi::None;
+};

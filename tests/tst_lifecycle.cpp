@@ -1,0 +1,180 @@
+#include "core/mainwindow.h"
+#include "fakeprobe.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The window's life on a desktop with a real window manager (openbox under Xvfb), which frames the
+// window only once it is mapped.
+class TestLifecycle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void placementRoundTripsAcrossStarts_data();
+    void placementRoundTripsAcrossStarts();
+    void autostartBoxRegistersWithTheSession();
+    void sigtermStoresAndEnds();
+    void secondStartLeavesTheFirstRunning();
+
+private:
+    std::unique_ptr<MainWindow> start();
+    static QRect shownFrame(MainWindow& form);
+
+    QTemporaryDir m_dir;
+    FakeProbe m_probe;
+};
+
+void TestLifecycle::init()
+{
+    QSettings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart")).clear();
+}
+
+std::unique_ptr<MainWindow> TestLifecycle::start()
+{
+    auto form =
+        std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir.filePath(QStringLiteral("Pegelwart.INI")));
+    form->load();
+    form->show();
+    return form;
+}
+
+QRect TestLifecycle::shownFrame(MainWindow& form)
+{
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        return {};
+    }
+    // Settled once the window manager's frame is around it and the window has its restored size.
+    (void)QTest::qWaitFor([&] { return form.frameGeometry().size() != form.size(); }, 5000);
+    QTest::qWait(300);
+    return form.frameGeometry();
+}
+
+void TestLifecycle::placementRoundTripsAcrossStarts_data()
+{
+    QTest::addColumn<QRect>("moveTo");
+    QTest::newRow("as placed first") << QRect();
+    QTest::newRow("moved and resized by the user") << QRect(123, 87, 700, 560);
+}
+
+void TestLifecycle::placementRoundTripsAcrossStarts()
+{
+    QFETCH(QRect, moveTo);
+    QRect expected;
+    {
+        auto form = start();
+        QVERIFY(shownFrame(*form).isValid());
+        QVERIFY2(form->frameGeometry().size() != form->size(), "openbox gave the window no frame");
+        if (!moveTo.isNull()) {
+            form->setGeometry(moveTo);
+        }
+        expected = shownFrame(*form);
+        form->requestUnload(UnloadReason::Program);
+        QVERIFY(form->isUnloaded());
+    }
+    // "&Ende" and a new start, three times over: the outer frame comes back where and as large as it was.
+    for (int run = 1; run <= 3; ++run) {
+        auto form = start();
+        QCOMPARE(shownFrame(*form), expected);
+        form->requestUnload(UnloadReason::Program);
+    }
+}
+
+void TestLifecycle::autostartBoxRegistersWithTheSession()
+{
+    const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Pegelwart.desktop");
+    QFile::remove(entry);
+    {
+        auto form = start();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto* box = form->findChild<QCheckBox*>(QStringLiteral("autoStartCheckBox"));
+        QVERIFY(!box->isChecked());
+        QVERIFY(!QFile::exists(entry));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QVERIFY(QFile::exists(entry));
+        form->requestUnload(UnloadReason::Program);
+    }
+    auto form = start();
+    auto* box = form->findChild<QCheckBox*>(QStringLiteral("autoStartCheckBox"));
+    QVERIFY(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QVERIFY(!QFile::exists(entry));
+    form->requestUnload(UnloadReason::Program);
+}
+
+namespace {
+
+// The real program, started as the user or the session would start it, from a copy in a folder of
+// its own: it keeps its account fields beside itself.
+bool startProgram(QProcess& program, const QStringList& arguments = {})
+{
+    static QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("pegelwart"));
+    if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(PW_PROGRAM), copy)) {
+        return false;
+    }
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(copy, arguments);
+    return program.waitForStarted(10000);
+}
+
+bool windowShown(QProcess& program)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
+                  QStringLiteral("^Pegelwart$")});
+    return search.waitForFinished(10000) && search.exitCode() == 0;
+}
+
+} // namespace
+
+void TestLifecycle::sigtermStoresAndEnds()
+{
+    QProcess program;
+    QVERIFY(startProgram(program));
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(program), 20000);
+    // A desktop without a session manager, or a service manager, ends the program with SIGTERM.
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QSettings settings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart"));
+    QVERIFY(settings.value(QStringLiteral("_Width")).toDouble() > 0);
+}
+
+void TestLifecycle::secondStartLeavesTheFirstRunning()
+{
+    QProcess first;
+    QVERIFY(startProgram(first));
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(first), 20000);
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("/AUTOSTART")}}) {
+        QProcess second;
+        QVERIFY(startProgram(second, arguments));
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+    QVERIFY(windowShown(first));
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+    // Ended, it leaves the way free for the next start.
+    QProcess next;
+    QVERIFY(startProgram(next));
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(next), 20000);
+    next.terminate();
+    QVERIFY(next.waitForFinished(10000));
+}
+
+QTEST_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
