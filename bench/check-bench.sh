@@ -34,8 +34,13 @@ echo "large page: $("$driver" generate 80 "$work/large/logs/traffic.html")"
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 small_port=$(free_port)
 large_port=$(free_port)
+# Root would hand the requests to an unprivileged worker that cannot read this folder.
+user_line=
+[ "$(id -u)" = 0 ] && user_line="user root;"
 cat >"$work/nginx.conf" <<CONF
 daemon off;
+master_process off;
+$user_line
 pid $work/nginx.pid;
 error_log $work/error.log;
 events { worker_connections 64; }
