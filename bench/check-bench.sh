@@ -63,8 +63,8 @@ touch "$work/empty.ini"
 export PEGELWART_PASSWORD=bench
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 xpath='(//table)[1]/tr[position()>2]/td[position()<=2]/text()'
-check() { # port
-    "$program" --check --ini "$work/empty.ini" --domain "127.0.0.1:$1" --login bench --limit 100000000 --timeout 120
+check_args() { # port
+    echo --check --ini "$work/empty.ini" --domain "127.0.0.1:$1" --login bench --limit 100000000 --timeout 120
 }
 
 # One measurement: appends "wall_ms peak_rss_kb" to $work/<name>.
@@ -72,7 +72,8 @@ measure() { # name command...
     local name=$1
     shift
     /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    awk '{ printf "%.1f %d\n", $1 * 1000, $2 }' "$work/time" >>"$work/$name"
+    # time's last line holds the figures (a line before it may report the exit status).
+    tail -n 1 "$work/time" | awk '{ printf "%.1f %d\n", $1 * 1000, $2 }' >>"$work/$name"
 }
 median() { # file column
     awk -v c="$2" '{ print $c }' "$1" | sort -g \
@@ -81,13 +82,14 @@ median() { # file column
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # The check reads the page it is measured on: its first line must carry the figures.
-check "$large_port" | head -n 1 | grep -q '^TRAFFIC OK' || { echo "--check did not read the large page" >&2; exit 1; }
+"$program" $(check_args "$large_port") >"$work/first-check" || true
+head -n 1 "$work/first-check" | grep -q '^TRAFFIC OK' || { echo "--check did not read the large page" >&2; exit 1; }
 
 for run in $(seq "$runs"); do
     echo "run $run of $runs"
-    measure check-small check "$small_port"
+    measure check-small "$program" $(check_args "$small_port")
     measure curl-small curl -s -o /dev/null "http://127.0.0.1:$small_port/logs/traffic.html"
-    measure check-large check "$large_port"
+    measure check-large "$program" $(check_args "$large_port")
     measure curl-large curl -s -o /dev/null "http://127.0.0.1:$large_port/logs/traffic.html"
     if [ "$run" -le 3 ]; then
         measure xmllint-large bash -c "curl -s http://127.0.0.1:$large_port/logs/traffic.html \

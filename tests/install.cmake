@@ -11,3 +11,5 @@ set_tests_properties(install_tree PROPERTIES LABELS "xvfb;install" TIMEOUT 300)
 add_test(NAME install_deb COMMAND ${PW_TEST_RUNNER} -- ${CMAKE_CURRENT_SOURCE_DIR}/install/check-deb.sh
                                   ${PROJECT_BINARY_DIR})
 set_tests_properties(install_deb PROPERTIES LABELS install TIMEOUT 300)
+# Both install from the same build folder, and cmake --install writes its manifest there.
+set_tests_properties(install_tree install_deb PROPERTIES RESOURCE_LOCK pegelwart_install)
