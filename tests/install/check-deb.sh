@@ -13,7 +13,7 @@ owner() {
     local real
     real=$(readlink -f "$1")
     for candidate in "$1" "$real" "${real#/usr}" "/usr$1"; do
-        dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return
+        dpkg -S "$candidate" 2>/dev/null | awk -F: 'NR == 1 {print $1}' | grep . && return
     done
     true
 }
@@ -33,7 +33,7 @@ module=$(find "$work/root/usr/lib" -path '*/pegelwart/libpw_chart3d.so')
 [ -n "$module" ] || fail "3-D module not in usr/lib/.../pegelwart/"
 for elf in "$program" "$module"; do
     for needed in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
-        path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib {print $NF; exit}')
+        path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && !seen {print $NF; seen = 1}')
         [ -n "$path" ] || fail "$needed not found on this machine"
         package=$(owner "$path")
         [ -n "$package" ] || fail "no package owns $path"
