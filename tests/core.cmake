@@ -24,7 +24,8 @@ pw_add_test(tst_endtoend SOURCES tst_endtoend.cpp LIBS pw_core_gui LABELS endtoe
 pw_add_test(tst_lifecycle SOURCES tst_lifecycle.cpp LIBS pw_core_gui WM)
 target_compile_definitions(tst_lifecycle PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
 add_dependencies(tst_lifecycle pegelwart)
-# The automatic check of the real program at logon: a tray host, nginx and NetworkManager's stand-in.
-pw_add_test(tst_autocheck SOURCES tst_autocheck.cpp LIBS pw_system TRAY LABELS endtoend)
+# The automatic check of the real program at logon under openbox with a tray host, nginx and
+# NetworkManager's stand-in; its message boxes are answered with xdotool.
+pw_add_test(tst_autocheck SOURCES tst_autocheck.cpp LIBS pw_system WM TRAY LABELS endtoend TIMEOUT 400)
 target_compile_definitions(tst_autocheck PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
 add_dependencies(tst_autocheck pegelwart)

@@ -156,8 +156,38 @@ bool NginxServer::writeConfiguration()
     }
     conf += site;
     conf += "    }\n}\n";
-    const QByteArray users = m_user.toUtf8() + ":{PLAIN}" + m_password.toUtf8() + '\n';
-    return QDir().mkpath(path("temp")) && writeFile(path("nginx.conf"), conf) && writeFile(path("htpasswd"), users);
+    return QDir().mkpath(path("temp")) && writeFile(path("nginx.conf"), conf) && writeUsers();
+}
+
+bool NginxServer::writeUsers()
+{
+    return writeFile(path("htpasswd"), m_user.toUtf8() + ":{PLAIN}" + m_password.toUtf8() + '\n');
+}
+
+bool NginxServer::setPassword(const QString& password)
+{
+    if (password.contains(u':') || password.contains(u'\n')) {
+        return false;
+    }
+    m_password = password;
+    return writeUsers();
+}
+
+int NginxServer::requestCount(const QString& requestPath) const
+{
+    QFile log(path(QStringLiteral("access.log")));
+    if (!log.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    // The combined format logs the request line in quotes: "GET /logs/traffic.html HTTP/1.1".
+    const QByteArray request = ' ' + requestPath.toUtf8() + ' ';
+    int count = 0;
+    while (!log.atEnd()) {
+        if (log.readLine().contains(request)) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 bool NginxServer::startOnce(bool* portTaken)
@@ -172,6 +202,7 @@ bool NginxServer::startOnce(bool* portTaken)
         return false;
     }
     QFile::remove(errorLog());
+    QFile::remove(path(QStringLiteral("access.log")));
     m_process.start(Program, {QStringLiteral("-p"), m_folder.path() + u'/', QStringLiteral("-c"), path("nginx.conf"),
                               QStringLiteral("-e"), errorLog()});
     if (!m_process.waitForStarted(StartTimeout)) {

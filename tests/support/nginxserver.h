@@ -43,12 +43,19 @@ public:
     void stop();
     QString errorString() const;
 
+    /// Before or after start(): from now on the user's password is this one (nginx reads its user
+    /// file at every request). False when the file cannot be written or the password has ':'.
+    bool setPassword(const QString& password);
+    /// How many requests for path the server has logged since start().
+    int requestCount(const QString& path = QStringLiteral("/logs/traffic.html")) const;
+
     quint16 port() const;
     /// http://127.0.0.1:<port><path>, without credentials.
     QUrl url(const QString& path = QStringLiteral("/logs/traffic.html")) const;
 
 private:
     bool writeConfiguration();
+    bool writeUsers();
     bool startOnce(bool* portTaken);
     bool waitUntilAnswering();
     QString path(const QString& name) const;
