@@ -41,7 +41,7 @@ constexpr int kSmallestLabelPixels = 7;
 constexpr int kLabelDistance = 4;
 constexpr int kChartMargin = 4;
 // Beyond this many month labels the 3-D graph's labels run into each other.
-constexpr int kMax3DLabels = 24;
+constexpr int kMax3DLabels = 8;
 // Qt Charts paints a filled area of many thousand steps slowly (seconds); beyond this many rows the
 // traffic is drawn as its outline only, which paints as fast as any line.
 constexpr int kMaxFilledRows = 1000;
@@ -511,7 +511,7 @@ void ChartControl::rebuild3D()
     }
     data.monthLabels = QStringList(rowCount(), QString());
     for (int r : m_grid.labelledRows(m_grid.labelStepFor(kMax3DLabels))) {
-        data.monthLabels[r - 1] = m_grid.rowLabel(r).trimmed();
+        data.monthLabels[r - 1] = ChartGrid::shortLabel(m_grid.rowLabel(r));
     }
     const ChartScale scale = m_grid.valueScale();
     data.low = scale.low;
