@@ -3,6 +3,7 @@
 #include "components/chart3d.h"
 
 #include <QLocale>
+#include <QVector3D>
 #include <QWidget>
 #include <QtDataVisualization/Q3DBars>
 #include <QtDataVisualization/Q3DCamera>
@@ -42,10 +43,15 @@ Chart3DBars::Chart3DBars(Q3DBars* graph, QWidget* parent)
 
     m_graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     m_graph->activeTheme()->setType(Q3DTheme::ThemeQt);
+    // The graph scales its labels with the whole drawing; in the small chart area of the window
+    // only a font this large gives letters of about ten pixels.
     QFont labelFont = m_graph->activeTheme()->font();
-    labelFont.setPointSizeF(labelFont.pointSizeF() * 1.6);
+    labelFont.setPointSizeF(labelFont.pointSizeF() * 15);
     m_graph->activeTheme()->setFont(labelFont);
-    m_graph->scene()->activeCamera()->setCameraPosition(-20.0f, 25.0f, 95.0f);
+    // Nearly from the front and a little above, so that the traffic stands before the limit and
+    // shows on both sides of its level; aimed a little below the graph's middle.
+    m_graph->scene()->activeCamera()->setCameraPosition(-10.0f, 15.0f, 100.0f);
+    m_graph->scene()->activeCamera()->setTarget(QVector3D(0.0f, -0.5f, 0.0f));
     // Month labels lying flat on the floor cannot be read from the usual viewing angle.
     m_graph->columnAxis()->setLabelAutoRotation(90.0f);
     m_graph->rowAxis()->setLabelAutoRotation(90.0f);

@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
@@ -27,13 +28,20 @@ const QString kTitle = QStringLiteral("Traffic-Auswertung");
 const QString kNo3D =
     QStringLiteral("3D-Darstellung ist auf diesem System nicht verfügbar; die Werte werden zweidimensional gezeigt.");
 const QString kUnit = QStringLiteral("MB");
-// Room the value axis and the margins take from the width of the 2-D plot.
-constexpr int kPlotMargin = 140;
-// Room beside a month label: the axis keeps 4 pixels on either side of each label and shortens a
-// label that does not fit to "...".
-constexpr int kLabelPadding = 10;
+// Room the value axis and the margins take from the width of the 2-D plot before it is laid out.
+constexpr int kPlotMargin = 80;
+// Pixels kept free between two month labels.
+constexpr int kLabelGap = 1;
+// Upright labels stand as close as their letters allow: from the top of a capital or a digit to
+// the bottom of a descender.
+const QString kTallestLetters = QStringLiteral("D0gp");
+// Upright month labels shrink down to this pixel size before they leave out months.
+constexpr int kSmallestLabelPixels = 7;
+// The space between the plot and the month labels, and around the chart.
+constexpr int kLabelDistance = 4;
+constexpr int kChartMargin = 4;
 // Beyond this many month labels the 3-D graph's labels run into each other.
-constexpr int kMax3DLabels = 24;
+constexpr int kMax3DLabels = 8;
 // Qt Charts paints a filled area of many thousand steps slowly (seconds); beyond this many rows the
 // traffic is drawn as its outline only, which paints as fast as any line.
 constexpr int kMaxFilledRows = 1000;
@@ -92,16 +100,23 @@ void ChartControl::ensure2D()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     m_chart->setTitleFont(titleFont);
     m_chart->setLocalizeNumbers(true);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // The month labels take the room below the plot.
+    m_chart->legend()->setAlignment(Qt::AlignTop);
 
     m_axisX = new QCategoryAxis;
     // Each month label sits under the middle of its step; grid lines there would cut the steps.
     m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_axisX->setGridLineVisible(false);
+    // The axis holds which months are labelled, but draws its labels only where each one has the
+    // room of a whole step beside it and cuts the rest to "..."; the labels are drawn here instead,
+    // shortened, upright or in a smaller font as the width needs.
+    m_axisX->setLabelsVisible(false);
     m_axisY = new QValueAxis;
     m_axisY->setTitleText(kUnit);
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
+
+    connect(m_chart, &QChart::plotAreaChanged, this, &ChartControl::placeMonthLabels2D);
 
     m_view = new QChartView(m_chart, m_page2D);
     m_view->setObjectName(QStringLiteral("chartView"));
@@ -378,12 +393,60 @@ void ChartControl::rebuildCategories2D()
     m_axisX->setRange(0, std::max(1, rowCount()));
     const QList<int> rows = m_grid.labelledRows(m_labelLayout.step);
     // The category axis keeps only one of equal labels.
-    const QStringList labels = m_grid.distinctLabels(rows);
+    const QStringList labels = m_grid.distinctLabels(rows, m_labelLayout.shortened);
     for (int i = 0; i < rows.size(); ++i) {
         // Under the middle of the row's step.
         m_axisX->append(labels[i], rows[i] - 0.5);
     }
     m_axisX->setLabelsAngle(m_labelLayout.angle);
+
+    qDeleteAll(m_monthLabels);
+    m_monthLabels.clear();
+    QFont font = m_axisX->labelsFont();
+    font.setPixelSize(m_labelLayout.pixelSize);
+    qreal extent = 0;
+    for (QString label : labels) {
+        auto* item = new QGraphicsSimpleTextItem(label.remove(QChar(0x200B)), m_chart);
+        item->setFont(font);
+        item->setBrush(m_axisX->labelsBrush());
+        item->setRotation(m_labelLayout.angle);
+        const QRectF box = item->boundingRect();
+        extent = std::max(extent, m_labelLayout.angle == 0 ? box.height() : box.width());
+        m_monthLabels.append(item);
+    }
+    m_chart->setMargins(
+        QMargins(kChartMargin, kChartMargin, 2 * kChartMargin, kChartMargin + kLabelDistance + int(std::ceil(extent))));
+    placeMonthLabels2D();
+}
+
+void ChartControl::placeMonthLabels2D()
+{
+    const QList<int> rows = m_grid.labelledRows(m_labelLayout.step);
+    if (rows.size() != m_monthLabels.size()) {
+        return;
+    }
+    const qreal top = m_chart->plotArea().bottom() + kLabelDistance;
+    for (int i = 0; i < rows.size(); ++i) {
+        QGraphicsSimpleTextItem* item = m_monthLabels[i];
+        const QRectF box = item->boundingRect();
+        const qreal centre = m_chart->mapToPosition(QPointF(rows[i] - 0.5, 0), m_chart->series().value(0)).x();
+        if (m_labelLayout.angle == 0) {
+            item->setPos(centre - box.width() / 2, top);
+        } else {
+            // Turned by -90 degrees about its top left corner, the text runs upwards from there.
+            item->setPos(centre - box.height() / 2, top + box.width());
+        }
+    }
+    // The first layout of the chart tells the plot's real width.
+    if (labelLayout() != m_labelLayout) {
+        m_dirty2D = true;
+        scheduleRefresh();
+    }
+}
+
+QList<QGraphicsSimpleTextItem*> ChartControl::monthLabels2D() const
+{
+    return m_monthLabels;
 }
 
 void ChartControl::updateCurrentMonth2D()
@@ -421,9 +484,21 @@ void ChartControl::rebuildValueAxis2D()
 
 RowLabelLayout ChartControl::labelLayout() const
 {
-    const QFontMetrics metrics(m_axisX->labelsFont());
-    return m_grid.labelLayout(width() - kPlotMargin, metrics.height() + kLabelPadding,
-                              [&](const QString& label) { return metrics.horizontalAdvance(label) + kLabelPadding; });
+    const QFont font = m_axisX->labelsFont();
+    LabelMetrics metrics;
+    metrics.pixelSize = QFontInfo(font).pixelSize();
+    metrics.smallestPixelSize = std::min(metrics.pixelSize, kSmallestLabelPixels);
+    metrics.padding = kLabelGap;
+    metrics.lineHeight = [&font](int pixelSize) {
+        QFont sized = font;
+        sized.setPixelSize(pixelSize);
+        return QFontMetrics(sized).tightBoundingRect(kTallestLetters).height();
+    };
+    const QFontMetrics flat(font);
+    metrics.textWidth = [&flat](const QString& label) { return flat.horizontalAdvance(label); };
+    // Once laid out, the plot's own width; before, an estimate from the chart's.
+    const qreal plotWidth = m_chart->plotArea().width();
+    return m_grid.labelLayout(plotWidth > 0 ? plotWidth : width() - kPlotMargin, metrics);
 }
 
 void ChartControl::rebuild3D()
@@ -436,7 +511,7 @@ void ChartControl::rebuild3D()
     }
     data.monthLabels = QStringList(rowCount(), QString());
     for (int r : m_grid.labelledRows(m_grid.labelStepFor(kMax3DLabels))) {
-        data.monthLabels[r - 1] = m_grid.rowLabel(r).trimmed();
+        data.monthLabels[r - 1] = ChartGrid::shortLabel(m_grid.rowLabel(r));
     }
     const ChartScale scale = m_grid.valueScale();
     data.low = scale.low;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QCategoryAxis;
+class QGraphicsSimpleTextItem;
 class QChart;
 class QChartView;
 class QLabel;
@@ -64,6 +65,8 @@ public:
     QChart* chart2D() const;
     /// The 3-D graph (a Q3DBars) once it exists, otherwise nullptr.
     QObject* graph3D() const;
+    /// The month labels drawn under the 2-D chart's steps, as last placed.
+    QList<QGraphicsSimpleTextItem*> monthLabels2D() const;
     /// The line over the 2-D chart that names the newest month's traffic and share of the limit.
     QString currentMonthText() const;
     /// How often a drawing was rebuilt.
@@ -87,6 +90,7 @@ private:
     void createSeries2D(bool filled);
     void fillSeries2D(bool withData);
     void rebuildCategories2D();
+    void placeMonthLabels2D();
     void rebuildValueAxis2D();
     void updateCurrentMonth2D();
     void showRowToolTip(const QPointF& point, bool entered);
@@ -114,6 +118,7 @@ private:
     QChart* m_chart = nullptr;
     QCategoryAxis* m_axisX = nullptr;
     QValueAxis* m_axisY = nullptr;
+    QList<QGraphicsSimpleTextItem*> m_monthLabels;
 
     QWidget* m_page3D = nullptr;
     QLabel* m_legend3D = nullptr;

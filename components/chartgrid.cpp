@@ -1,6 +1,7 @@
 #include "components/chartgrid.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -160,23 +161,37 @@ ChartScale ChartGrid::valueScale() const
     return ChartScale::around(low, high);
 }
 
-RowLabelLayout ChartGrid::labelLayout(double axisWidth, int uprightRoom,
-                                      const std::function<int(const QString&)>& flatRoom) const
+RowLabelLayout ChartGrid::labelLayout(double axisWidth, const LabelMetrics& metrics) const
 {
     const int rows = std::max(1, rowCount());
     const double perRow = std::max(1.0, axisWidth) / (rows + 1);
-    // Where a row has less room than three upright labels, no month name fits flat; this spares
-    // measuring thousands of labels.
-    if (perRow >= 3 * uprightRoom) {
-        int widest = 0;
-        for (const QString& label : m_labels) {
-            widest = std::max(widest, flatRoom(label.trimmed()));
+    const int fullSize = metrics.pixelSize;
+    const int uprightRoom = metrics.lineHeight(fullSize) + metrics.padding;
+    const auto fitFlat = [&](bool shortened) {
+        // Where a row has less room than three upright labels, no month name fits flat; this
+        // spares measuring thousands of labels.
+        if (perRow < 3 * uprightRoom) {
+            return false;
         }
-        if (widest <= perRow) {
-            return {};
+        return std::all_of(m_labels.cbegin(), m_labels.cend(), [&](const QString& label) {
+            return metrics.textWidth(shortened ? shortLabel(label) : label.trimmed()) + metrics.padding <= perRow;
+        });
+    };
+    if (fitFlat(false)) {
+        return {0, 1, false, fullSize};
+    }
+    if (fitFlat(true)) {
+        return {0, 1, true, fullSize};
+    }
+    // An upright label is no wider than a line, so it may stand out half a line beyond the axis's
+    // ends, and the rows need not share their width with one slot more.
+    const double perUprightRow = std::max(1.0, axisWidth) / rows;
+    for (int size = fullSize; size >= metrics.smallestPixelSize; --size) {
+        if (metrics.lineHeight(size) + metrics.padding <= perUprightRow) {
+            return {-90, 1, true, size};
         }
     }
-    return {-90, std::max(1, int(std::ceil(uprightRoom / perRow)))};
+    return {-90, std::max(1, int(std::ceil(uprightRoom / perUprightRow))), true, fullSize};
 }
 
 int ChartGrid::labelStepFor(int maxLabels) const
@@ -199,13 +214,13 @@ QList<int> ChartGrid::labelledRows(int step) const
     return rows;
 }
 
-QStringList ChartGrid::distinctLabels(const QList<int>& rows) const
+QStringList ChartGrid::distinctLabels(const QList<int>& rows, bool shortened) const
 {
     QStringList labels;
     labels.reserve(rows.size());
     QSet<QString> used;
     for (int row : rows) {
-        QString text = rowLabel(row).trimmed();
+        QString text = shortened ? shortLabel(rowLabel(row)) : rowLabel(row).trimmed();
         while (used.contains(text)) {
             text.append(QChar(0x200B));
         }
@@ -213,4 +228,27 @@ QStringList ChartGrid::distinctLabels(const QList<int>& rows) const
         labels.append(text);
     }
     return labels;
+}
+
+QString ChartGrid::shortLabel(const QString& label)
+{
+    static const QStringList months{QStringLiteral("januar"),  QStringLiteral("februar"),  QStringLiteral("märz"),
+                                    QStringLiteral("april"),   QStringLiteral("mai"),      QStringLiteral("juni"),
+                                    QStringLiteral("juli"),    QStringLiteral("august"),   QStringLiteral("september"),
+                                    QStringLiteral("oktober"), QStringLiteral("november"), QStringLiteral("dezember")};
+    static const QStringList shortMonths{QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mär"),
+                                         QStringLiteral("Apr"), QStringLiteral("Mai"), QStringLiteral("Jun"),
+                                         QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                         QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dez")};
+    static const QRegularExpression monthYear(QStringLiteral("^(\\S+)\\s+(\\d{4})$"));
+    const QString trimmed = label.trimmed();
+    const QRegularExpressionMatch match = monthYear.match(trimmed);
+    if (!match.hasMatch()) {
+        return trimmed;
+    }
+    QString month = match.captured(1).toLower();
+    // Pages written without umlauts spell the third month "maerz".
+    month.replace(QStringLiteral("ae"), QStringLiteral("ä"));
+    const qsizetype index = months.indexOf(month);
+    return index < 0 ? trimmed : shortMonths[index] + QLatin1Char(' ') + match.captured(2).right(2);
 }

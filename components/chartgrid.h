@@ -22,12 +22,29 @@ struct ChartScale
     bool operator==(const ChartScale&) const = default;
 };
 
-/// How the row labels stand under the rows: turned by angle degrees, on every step-th row.
+/// How the row labels stand under the rows: turned by angle degrees, on every step-th row, in their
+/// short form ("Dez 26") where shortened, in a font of pixelSize pixels.
 struct RowLabelLayout
 {
     int angle = 0;
     int step = 1;
+    bool shortened = false;
+    int pixelSize = 0;
     bool operator==(const RowLabelLayout&) const = default;
+};
+
+/// What the row labels' font takes along an axis.
+struct LabelMetrics
+{
+    /// The font's own size and the smallest size upright labels may shrink to.
+    int pixelSize = 0;
+    int smallestPixelSize = 0;
+    /// The room the axis keeps free beside each label.
+    int padding = 0;
+    /// The height a line of text takes across the axis in a font of the given pixel size.
+    std::function<int(int pixelSize)> lineHeight;
+    /// The width of a text lying flat in the font's own size.
+    std::function<int(const QString&)> textWidth;
 };
 
 /// The figures a chart draws: rows, each with a label and one value per column. Rows and columns
@@ -70,21 +87,23 @@ public:
     /// The value axis that holds every value of the grid.
     ChartScale valueScale() const;
 
-    /// The layout of the row labels along an axis axisWidth pixels wide, which it shares among the
-    /// rows and one slot more. uprightRoom is the room one upright label takes along the axis;
-    /// flatRoom(label) the room a label takes lying flat. Labels lie flat where every one fits its
-    /// row; otherwise they stand upright, on every row where there is room for that, else on every
-    /// step-th row.
-    RowLabelLayout labelLayout(double axisWidth, int uprightRoom,
-                               const std::function<int(const QString&)>& flatRoom) const;
+    /// The layout of the row labels along an axis axisWidth pixels wide. Flat labels share it among
+    /// the rows and one slot more, so that none stands out beyond the axis. The labels lie flat where every one fits
+    /// its row, whole or else shortened. Otherwise they stand upright and shortened: on every row in the largest font
+    /// size, down to the smallest, at which they fit; where not even that fits, in the font's own
+    /// size on every step-th row.
+    RowLabelLayout labelLayout(double axisWidth, const LabelMetrics& metrics) const;
     /// The smallest step at which at most maxLabels rows carry a label.
     int labelStepFor(int maxLabels) const;
     /// The rows that carry a label on every step-th row, ascending. They are counted back from the
     /// last row, so that the newest row always keeps its label.
     QList<int> labelledRows(int step) const;
-    /// The trimmed labels of rows, equal ones told apart by trailing zero-width spaces, for an axis
-    /// that keeps only one of equal labels.
-    QStringList distinctLabels(const QList<int>& rows) const;
+    /// The trimmed labels of rows, or their short forms, equal ones told apart by trailing zero-width
+    /// spaces, for an axis that keeps only one of equal labels.
+    QStringList distinctLabels(const QList<int>& rows, bool shortened = false) const;
+    /// The short form of a month label: "Dez 26" for "  dezember 2026". A label that is no German
+    /// month name followed by a four-digit year is only trimmed.
+    static QString shortLabel(const QString& label);
 
 private:
     bool contains(int row, int column) const;

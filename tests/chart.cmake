@@ -11,3 +11,11 @@ target_compile_definitions(tst_chartcontrol3d PRIVATE PW_CHART3D_FILE_NAME="$<TA
 # The program looks for its 3-D module beside itself (or in its installed private folder), so the
 # programs that draw 3-D are built into the folder that holds the module, as the program is.
 set_target_properties(tst_chartcontrol tst_chartcontrol3d PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# The README's pictures, taken by scripts/take-pictures.sh; not a test, so that no test run
+# rewrites the pictures of the source tree.
+add_executable(pw_take_pictures EXCLUDE_FROM_ALL pictures.cpp)
+target_link_libraries(pw_take_pictures PRIVATE pw_testsupport pw_core_gui Qt6::Test Qt6::DataVisualization)
+target_compile_definitions(pw_take_pictures PRIVATE PW_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                                    PW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+set_target_properties(pw_take_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+add_dependencies(pw_take_pictures pw_chart3d)

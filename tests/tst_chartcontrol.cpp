@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
@@ -358,43 +359,63 @@ void TestChartControl::maximumRowsAreDrawnInOneRedraw()
 void TestChartControl::monthLabelsFitTheWidth_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("angle");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shortened");
     QTest::addColumn<bool>("everyMonth");
-    QTest::newRow("few months, wide") << 3 << 1200 << 0 << true;
-    QTest::newRow("two years") << 24 << 900 << -90 << true;
-    QTest::newRow("many years") << 600 << 640 << -90 << false;
+    // 301 x 361 is the chart area of the main window.
+    QTest::newRow("few months, wide") << 3 << QSize(1200, 400) << false << true;
+    QTest::newRow("half a year") << 6 << QSize(301, 361) << true << true;
+    QTest::newRow("two years") << 24 << QSize(301, 361) << true << true;
+    QTest::newRow("five years") << 60 << QSize(301, 361) << true << false;
+    QTest::newRow("many years") << 600 << QSize(640, 400) << true << false;
 }
 
 void TestChartControl::monthLabelsFitTheWidth()
 {
     QFETCH(int, rows);
-    QFETCH(int, width);
-    QFETCH(int, angle);
+    QFETCH(QSize, size);
+    QFETCH(bool, shortened);
     QFETCH(bool, everyMonth);
+    const QStringList names{"januar", "februar", "märz",      "april",   "mai",      "juni",
+                            "juli",   "august",  "september", "oktober", "november", "dezember"};
     QList<Month> months;
-    for (int r = 1; r <= rows; ++r) {
-        months.append({QStringLiteral("dezember %1").arg(2000 + r), 1});
+    for (int r = 0; r < rows; ++r) {
+        months.append({QStringLiteral("      %1 %2").arg(names[r % 12]).arg(2000 + r / 12), 100.0 + r});
     }
     ChartControl chart;
-    chart.resize(width, 400);
-    fill(chart, months, 2);
+    chart.resize(size);
+    fill(chart, months, 1000);
+    chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    chart.refresh();
-    QCoreApplication::processEvents();
-
     QCategoryAxis* axis = monthAxis(chart);
-    QCOMPARE(axis->labelsAngle(), angle);
-    QCOMPARE(axis->categoriesLabels().size() == rows, everyMonth);
-    // Every label the axis got is drawn whole, not cut to "..." or hidden.
-    QStringList drawn;
-    for (QGraphicsItem* item : chart.chart2D()->scene()->items()) {
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
-            drawn.append(text->toPlainText());
-        }
+    QTRY_COMPARE(chart.monthLabels2D().size(), axis->categoriesLabels().size());
+
+    // The axis names the labelled months: every one, or at a regular step ending at the newest.
+    const QList<int> labelled = drawnLabels(chart).keys();
+    QCOMPARE(labelled.size() == rows, everyMonth);
+    QCOMPARE(labelled.last(), rows);
+    for (int i = 1; i < labelled.size(); ++i) {
+        QCOMPARE(labelled[i] - labelled[i - 1], labelled[1] - labelled[0]);
     }
-    for (const QString& label : axis->categoriesLabels()) {
-        QVERIFY2(drawn.contains(label), qPrintable(label));
+
+    // Each label is drawn whole inside the chart, centred under its step, its letters clear of its
+    // neighbours'.
+    const QRectF chartRect(QPointF(0, 0), chart.chart2D()->size());
+    QRectF previousInk;
+    for (int i = 0; i < labelled.size(); ++i) {
+        const QGraphicsSimpleTextItem* item = chart.monthLabels2D()[i];
+        const QString label = chart.rowLabel(labelled[i]);
+        QCOMPARE(item->text(), shortened ? ChartGrid::shortLabel(label) : label.trimmed());
+        QVERIFY(item->isVisible());
+        const QRectF box = item->sceneBoundingRect();
+        QVERIFY2(chartRect.contains(box), qPrintable(item->text()));
+        const qreal centre = chart.chart2D()->mapToPosition(QPointF(labelled[i] - 0.5, 0)).x();
+        QVERIFY2(std::abs(box.center().x() - centre) <= 1, qPrintable(item->text()));
+        const QFontMetrics metrics(item->font());
+        const QRectF ink =
+            item->mapRectToScene(QRectF(metrics.tightBoundingRect(item->text())).translated(0, metrics.ascent()));
+        QVERIFY2(!ink.intersects(previousInk), qPrintable(item->text()));
+        previousInk = ink;
     }
 }
 

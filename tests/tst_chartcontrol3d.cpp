@@ -7,6 +7,7 @@
 #include <QLineSeries>
 #include <QSet>
 #include <QtDataVisualization/Q3DBars>
+#include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QBar3DSeries>
 #include <QtDataVisualization/QBarDataProxy>
 #include <QtTest>
@@ -91,6 +92,88 @@ int distinctColours(const QImage& image)
     return int(colours.size());
 }
 
+// The heights of the glyphs drawn in the given colour: the bounding boxes of its connected pixels,
+// leaving out dots and commas.
+QList<int> glyphHeights(const QImage& image, const QColor& colour)
+{
+    const auto inColour = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                   std::abs(c.blue() - colour.blue()) <
+               160;
+    };
+    QList<int> heights;
+    QList<bool> seen(image.width() * image.height(), false);
+    for (int y0 = 0; y0 < image.height(); ++y0) {
+        for (int x0 = 0; x0 < image.width(); ++x0) {
+            if (seen[y0 * image.width() + x0] || !inColour(x0, y0)) {
+                continue;
+            }
+            int top = y0;
+            int bottom = y0;
+            QList<QPoint> pending{QPoint(x0, y0)};
+            seen[y0 * image.width() + x0] = true;
+            while (!pending.isEmpty()) {
+                const QPoint p = pending.takeLast();
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n(p.x() + dx, p.y() + dy);
+                        if (n.x() >= 0 && n.y() >= 0 && n.x() < image.width() && n.y() < image.height() &&
+                            !seen[n.y() * image.width() + n.x()] && inColour(n.x(), n.y())) {
+                            seen[n.y() * image.width() + n.x()] = true;
+                            pending.append(n);
+                        }
+                    }
+                }
+            }
+            if (bottom - top + 1 >= 3) {
+                heights.append(bottom - top + 1);
+            }
+        }
+    }
+    std::sort(heights.begin(), heights.end());
+    return heights;
+}
+
+// The columns of the image in which the first colour shows both above the level of the second
+// colour's highest pixel and, by more than a pixel, below it. Where the first colour hides the
+// second, the level is that of the nearest column to the left that shows it.
+int columnsOnBothSides(const QImage& image, bool (*first)(QColor), bool (*second)(QColor))
+{
+    int columns = 0;
+    int top = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (second(image.pixelColor(x, y))) {
+                top = y;
+                break;
+            }
+        }
+        bool above = false;
+        bool below = false;
+        for (int y = 0; top >= 0 && y < image.height(); ++y) {
+            if (first(image.pixelColor(x, y))) {
+                above = above || y < top;
+                below = below || y > top + 2;
+            }
+        }
+        columns += above && below ? 1 : 0;
+    }
+    return columns;
+}
+
+bool isTraffic(QColor c)
+{
+    return c.blue() > c.red() + 60 && c.blue() > c.green() + 20;
+}
+
+bool isLimit(QColor c)
+{
+    return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+}
+
 bool chart3DModuleLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -107,6 +190,8 @@ private slots:
     void threeDIsLoadedOnlyWhenShown();
     void switchesBetween2DAnd3D();
     void manyMonthsAreLabelledUpToTheNewest();
+    void readableAtTheWindowSize_data();
+    void readableAtTheWindowSize();
 };
 
 void TestChartControl3D::threeDIsLoadedOnlyWhenShown()
@@ -143,7 +228,7 @@ void TestChartControl3D::switchesBetween2DAnd3D()
     QCOMPARE(shown3D(chart, 2), asSingle(gridValues(chart, 2)));
     const QBarDataProxy* proxy = graph(chart)->seriesList().first()->dataProxy();
     QCOMPARE(proxy->rowLabels(), (QStringList{"Traffic", "Limit"}));
-    QCOMPARE(proxy->columnLabels(), (QStringList{"juli 2026", "august 2026", "september 2026", "oktober 2026"}));
+    QCOMPARE(proxy->columnLabels(), (QStringList{"Jul 26", "Aug 26", "Sep 26", "Okt 26"}));
     const QList<QColor> colours = graph(chart)->seriesList().first()->rowColors();
     QCOMPARE(colours.size(), 2);
     QVERIFY(colours[0] != colours[1]);
@@ -158,7 +243,7 @@ void TestChartControl3D::switchesBetween2DAnd3D()
     // A new filling while the 3-D graph is shown, then back to 2-D: both drawings follow it.
     fill(chart, {"januar 2027", "februar 2027"}, {10, 20.5}, 30);
     QTRY_COMPARE(shown3D(chart, 1), (QList<double>{10, 20.5}));
-    QCOMPARE(proxy->columnLabels(), (QStringList{"januar 2027", "februar 2027"}));
+    QCOMPARE(proxy->columnLabels(), (QStringList{"Jan 27", "Feb 27"}));
     chart.setShowLegend(false);
     QVERIFY(!legend->isVisible());
 
@@ -178,13 +263,58 @@ void TestChartControl3D::manyMonthsAreLabelledUpToTheNewest()
     QStringList expected;
     for (int r = 1; r <= 30; ++r) {
         months.append(QStringLiteral(" monat %1").arg(r));
-        // Too many for a label each: every second one, ending with the newest.
-        expected.append(r % 2 == 0 ? QStringLiteral("monat %1").arg(r) : QString());
+        // Too many for a label each: every fourth one, ending with the newest.
+        expected.append(r % 4 == 2 ? QStringLiteral("monat %1").arg(r) : QString());
     }
     fill(chart, months, QList<double>(30, 5), 10);
     QCOMPARE(chart.drawing(), ChartKind::ThreeD);
     QTRY_COMPARE(shown3D(chart, 1).size(), 30);
     QCOMPARE(graph(chart)->seriesList().first()->dataProxy()->columnLabels(), expected);
+}
+
+void TestChartControl3D::readableAtTheWindowSize_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("half a year") << 6;
+    QTest::newRow("five years") << 60;
+}
+
+void TestChartControl3D::readableAtTheWindowSize()
+{
+    QFETCH(int, rows);
+    const QStringList names{"januar", "februar", "märz",      "april",   "mai",      "juni",
+                            "juli",   "august",  "september", "oktober", "november", "dezember"};
+    QStringList months;
+    QList<double> traffic;
+    for (int r = 0; r < rows; ++r) {
+        months.append(QStringLiteral("      %1 %2").arg(names[r % 12]).arg(2022 + r / 12));
+        // One month above the limit, the others well below it.
+        traffic.append(r == rows - 3 ? 1500 : 500);
+    }
+    // The chart area of the main window.
+    ChartControl chart;
+    chart.resize(301, 361);
+    chart.setChartKind(ChartKind::ThreeD);
+    fill(chart, months, traffic, 1000);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(chart.drawing(), ChartKind::ThreeD);
+    QTRY_COMPARE(shown3D(chart, 1).size(), rows);
+    Q3DBars* bars = graph(chart);
+    // Drawn in a colour of their own, the labels' letters can be told from the bars and the grid.
+    const QColor textColour(255, 0, 255);
+    bars->activeTheme()->setLabelTextColor(textColour);
+    bars->activeTheme()->setLabelBorderEnabled(false);
+    const auto* container = chart.findChild<QWidget*>(QStringLiteral("graph3DContainer"));
+    const QImage image = bars->renderToImage(0, container->size());
+
+    const QList<int> heights = glyphHeights(image, textColour);
+    QVERIFY2(heights.size() > 20, qPrintable(QString::number(heights.size())));
+    // Capitals and digits, most of the labels' letters, stand at least 9 pixels high.
+    QVERIFY2(heights[heights.size() / 2] >= 9, qPrintable(QString::number(heights[heights.size() / 2])));
+    // The month above the limit shows its traffic above the limit's level and, in front of the
+    // limit, below it.
+    QVERIFY(columnsOnBothSides(image, isTraffic, isLimit) >= 3);
 }
 
 QTEST_MAIN(TestChartControl3D)

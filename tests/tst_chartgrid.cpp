@@ -5,6 +5,7 @@
 #include <limits>
 
 Q_DECLARE_METATYPE(ChartGrid::Row)
+Q_DECLARE_METATYPE(RowLabelLayout)
 
 namespace {
 
@@ -20,10 +21,17 @@ ChartGrid gridOf(const QStringList& labels)
     return grid;
 }
 
-// Room a label takes lying flat: 8 pixels a character and 10 beside it.
-int flatRoom(const QString& label)
+// Labels 8 pixels a character wide, in a 12-pixel font whose lines are 3 pixels higher than its
+// size, 2 pixels apart, shrinking to 7 pixels at the least.
+LabelMetrics labelMetrics()
 {
-    return 8 * int(label.size()) + 10;
+    LabelMetrics metrics;
+    metrics.pixelSize = 12;
+    metrics.smallestPixelSize = 7;
+    metrics.padding = 2;
+    metrics.lineHeight = [](int pixelSize) { return pixelSize + 3; };
+    metrics.textWidth = [](const QString& label) { return 8 * int(label.size()); };
+    return metrics;
 }
 
 } // namespace
@@ -48,6 +56,8 @@ private slots:
     void gridScaleSpansEveryColumn();
     void labelsLieFlatOnlyWhereAllFit_data();
     void labelsLieFlatOnlyWhereAllFit();
+    void monthLabelsAreShortened_data();
+    void monthLabelsAreShortened();
     void labelledRowsEndWithTheNewest_data();
     void labelledRowsEndWithTheNewest();
     void labelStepKeepsToTheMostLabels_data();
@@ -270,30 +280,61 @@ void TestChartGrid::labelsLieFlatOnlyWhereAllFit_data()
     const QString month = QStringLiteral("dezember 2001");
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<double>("axisWidth");
-    QTest::addColumn<int>("uprightRoom");
-    QTest::addColumn<int>("angle");
-    QTest::addColumn<int>("step");
-    // The axis shares its width among the rows and one slot more.
-    QTest::newRow("few rows, wide") << QStringList(3, month) << 1000.0 << 25 << 0 << 1;
-    QTest::newRow("too long for its row") << QStringList(3, month) << 300.0 << 25 << -90 << 1;
-    QTest::newRow("one long among short ones")
-        << QStringList{"jan", "feb", month.repeated(3)} << 1000.0 << 25 << -90 << 1;
-    QTest::newRow("fits exactly, blanks not counted") << QStringList{"  ab  "} << 52.0 << 8 << 0 << 1;
-    QTest::newRow("a pixel too narrow") << QStringList{"ab"} << 51.0 << 8 << -90 << 1;
-    QTest::newRow("two years") << QStringList(24, month) << 760.0 << 25 << -90 << 1;
-    QTest::newRow("many years") << QStringList(600, month) << 500.0 << 25 << -90 << 31;
-    QTest::newRow("no width") << QStringList(10, month) << -50.0 << 25 << -90 << 275;
-    QTest::newRow("no rows") << QStringList() << 1000.0 << 25 << 0 << 1;
+    QTest::addColumn<RowLabelLayout>("layout");
+    // Flat labels share the axis among the rows and one slot more, upright ones among the rows.
+    QTest::newRow("few rows, wide") << QStringList(3, month) << 1000.0 << RowLabelLayout{0, 1, false, 12};
+    QTest::newRow("shortened fits flat") << QStringList(3, month) << 300.0 << RowLabelLayout{0, 1, true, 12};
+    QTest::newRow("one long among short ones without a short form")
+        << QStringList{"jan", "feb", month.repeated(3)} << 1000.0 << RowLabelLayout{-90, 1, true, 12};
+    QTest::newRow("fits exactly, blanks not counted")
+        << QStringList{"  abcdefghij  "} << 164.0 << RowLabelLayout{0, 1, false, 12};
+    QTest::newRow("a pixel too narrow") << QStringList{"abcdefghij"} << 163.0 << RowLabelLayout{-90, 1, true, 12};
+    QTest::newRow("two years upright") << QStringList(24, month) << 408.0 << RowLabelLayout{-90, 1, true, 12};
+    QTest::newRow("two years in a smaller font") << QStringList(24, month) << 350.0 << RowLabelLayout{-90, 1, true, 9};
+    QTest::newRow("two years in the smallest font")
+        << QStringList(24, month) << 288.0 << RowLabelLayout{-90, 1, true, 7};
+    QTest::newRow("five years") << QStringList(60, month) << 300.0 << RowLabelLayout{-90, 4, true, 12};
+    QTest::newRow("many years") << QStringList(600, month) << 500.0 << RowLabelLayout{-90, 21, true, 12};
+    QTest::newRow("no width") << QStringList(10, month) << -50.0 << RowLabelLayout{-90, 170, true, 12};
+    QTest::newRow("no rows") << QStringList() << 1000.0 << RowLabelLayout{0, 1, false, 12};
 }
 
 void TestChartGrid::labelsLieFlatOnlyWhereAllFit()
 {
     QFETCH(QStringList, labels);
     QFETCH(double, axisWidth);
-    QFETCH(int, uprightRoom);
-    QFETCH(int, angle);
-    QFETCH(int, step);
-    QCOMPARE(gridOf(labels).labelLayout(axisWidth, uprightRoom, flatRoom), (RowLabelLayout{angle, step}));
+    QFETCH(RowLabelLayout, layout);
+    const RowLabelLayout got = gridOf(labels).labelLayout(axisWidth, labelMetrics());
+    QCOMPARE(got.angle, layout.angle);
+    QCOMPARE(got.step, layout.step);
+    QCOMPARE(got.shortened, layout.shortened);
+    QCOMPARE(got.pixelSize, layout.pixelSize);
+}
+
+void TestChartGrid::monthLabelsAreShortened_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shortLabel");
+    QTest::newRow("as on the page") << "      dezember 2026"
+                                    << "Dez 26";
+    QTest::newRow("umlaut") << QStringLiteral("märz 2025") << QStringLiteral("Mär 25");
+    QTest::newRow("umlaut written out") << "Maerz 2025" << QStringLiteral("Mär 25");
+    QTest::newRow("capitals") << "MAI 2024"
+                              << "Mai 24";
+    QTest::newRow("no year") << " dezember "
+                             << "dezember";
+    QTest::newRow("no month") << "monat 2026"
+                              << "monat 2026";
+    QTest::newRow("short year") << "juli 26"
+                                << "juli 26";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestChartGrid::monthLabelsAreShortened()
+{
+    QFETCH(QString, label);
+    QTEST(ChartGrid::shortLabel(label), "shortLabel");
 }
 
 void TestChartGrid::labelledRowsEndWithTheNewest_data()
@@ -349,6 +390,9 @@ void TestChartGrid::equalLabelsAreToldApart()
     // Only the labels that are shown need to differ.
     QCOMPARE(grid.distinctLabels({2, 4}), (QStringList{"januar", ""}));
     QCOMPARE(grid.rowLabel(2), QStringLiteral(" januar "));
+    // Months of different names may shorten to the same form.
+    const ChartGrid months = gridOf({QStringLiteral("dezember 2026"), QStringLiteral("Dezember 2026")});
+    QCOMPARE(months.distinctLabels({1, 2}, true), (QStringList{"Dez 26", "Dez 26" + mark}));
 }
 
 QTEST_GUILESS_MAIN(TestChartGrid)

@@ -1,0 +1,78 @@
+// Takes the README's pictures: the main window after a check of the sample page, fetched from a
+// real web server, and the chart area in 2-D and in 3-D. Run by scripts/take-pictures.sh under Xvfb.
+
+#include "components/chartcontrol.h"
+#include "core/mainwindow.h"
+#include "fakeprobe.h"
+#include "nginxserver.h"
+#include "trafficpages.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtDataVisualization/Q3DBars>
+
+using namespace TestSupport;
+
+class TakePictures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mainWindowAndCharts();
+};
+
+void TakePictures::mainWindowAndCharts()
+{
+    const QString folder = qEnvironmentVariable("PW_PICTURES_DIR", QStringLiteral(PW_SOURCE_DIR "/docs"));
+    const QString user = QStringLiteral("web4711");
+    const QString password = QStringLiteral("geheim");
+    NginxServer nginx(user, password);
+    QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+    QVERIFY(nginx.putFile(QStringLiteral("logs/traffic.html"), samplePage()));
+
+    QTemporaryDir dir;
+    FakeProbe probe;
+    MainWindow form(StartMode::Interactive, probe, dir.filePath(QStringLiteral("Pegelwart.INI")));
+    form.load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QPair<const char*, QString> fields[] = {{"domainEdit", QStringLiteral("127.0.0.1:%1").arg(nginx.port())},
+                                                  {"loginEdit", user},
+                                                  {"passwordEdit", password},
+                                                  {"limitEdit", QStringLiteral("1000")}};
+    for (const auto& [name, text] : fields) {
+        auto* edit = form.findChild<QLineEdit*>(QLatin1String(name));
+        edit->setFocus();
+        edit->insert(text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    QSignalSpy evaluated(&form.check(), &TrafficCheck::evaluated);
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("checkButton")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluated.count(), 1, 15000);
+    ChartControl& chart = form.chartControl();
+    QTRY_COMPARE(chart.monthLabels2D().size(), chart.rowCount());
+    // The status line and the chart settle once the event loop has run.
+    QTest::qWait(500);
+    QVERIFY(form.grab().save(folder + QStringLiteral("/screenshot.png")));
+    QVERIFY(chart.grab().save(folder + QStringLiteral("/chart-2d.png")));
+
+    form.findChild<QCheckBox*>(QStringLiteral("chart3DCheckBox"))->click();
+    QTRY_COMPARE(chart.drawing(), ChartKind::ThreeD);
+    auto* graph = qobject_cast<Q3DBars*>(chart.graph3D());
+    QVERIFY(graph);
+    QTest::qWait(500);
+    // The graph draws into its own OpenGL window, which a widget grab leaves empty.
+    auto* container = chart.findChild<QWidget*>(QStringLiteral("graph3DContainer"));
+    QPixmap picture = chart.grab();
+    QPainter painter(&picture);
+    painter.drawImage(container->mapTo(&chart, QPoint(0, 0)), graph->renderToImage(0, container->size()));
+    painter.end();
+    QVERIFY(picture.save(folder + QStringLiteral("/chart-3d.png")));
+}
+
+QTEST_MAIN(TakePictures)
+#include "pictures.moc"
