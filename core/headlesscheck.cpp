@@ -1,23 +1,16 @@
 #include "core/headlesscheck.h"
 
+#include "core/accountfile.h"
 #include "core/refusalcause.h"
 #include "core/requesturl.h"
 #include "system/inifile.h"
 #include "system/paths.h"
-#include "system/storedtext.h"
 #include "util/numbers.h"
-#include "util/pagetext.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
-
-namespace {
-
-const QString IniSection = QStringLiteral("common");
-
-} // namespace
 
 HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* parent)
     : QObject(parent)
@@ -38,10 +31,9 @@ std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error)
         return std::nullopt;
     }
     IniStore ini;
-    const auto field = [&](int key) {
-        return StoredText::DecodeStoredText(ini.ReadIniValue(IniSection, QString::number(key), QString(), iniPath));
-    };
-    Account account{field(0), field(2), field(3), field(1)};
+    const auto field = [&](AccountField which) { return AccountFile::read(ini, which, iniPath); };
+    Account account{field(AccountField::Domain), field(AccountField::Login), field(AccountField::Password),
+                    field(AccountField::Limit)};
     account.domain = m_options.domain.value_or(account.domain);
     account.login = m_options.login.value_or(account.login);
     account.limit = m_options.limit.value_or(account.limit);
@@ -94,7 +86,7 @@ void HeadlessCheck::start()
 
 void HeadlessCheck::onPage(const QByteArray& body)
 {
-    const std::optional<QList<TrafficRow>> months = ParseTrafficPage(PageText::decode(body, m_fetcher.contentType()));
+    const std::optional<QList<TrafficRow>> months = ReadStatisticsPage(body, m_fetcher.contentType());
     if (!months) {
         finish(FailedCheck(CheckStatus::Unknown, RefusalCauseForUnreadablePage(), m_site));
         return;

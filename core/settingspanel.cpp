@@ -1,6 +1,7 @@
 #include "core/settingspanel.h"
 
 #include "components/pagefetcher.h"
+#include "core/accountfile.h"
 #include "core/autostartoption.h"
 #include "core/entryhints.h"
 #include "core/proxyinput.h"
@@ -11,8 +12,6 @@
 #include <QNetworkProxy>
 
 namespace {
-
-const QString IniSection = QStringLiteral("common");
 
 QString caption(AccountField field)
 {
@@ -27,11 +26,6 @@ QString caption(AccountField field)
         return QStringLiteral("Passwort");
     }
     return {};
-}
-
-QString iniKey(AccountField field)
-{
-    return QString::number(int(field));
 }
 
 BoxState storedBoxState(Setting setting)
@@ -51,8 +45,7 @@ SettingsPanel::SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRan
 void SettingsPanel::LoadAccountFields()
 {
     for (AccountField field : AllAccountFields) {
-        const QString coded = m_ini.ReadIniValue(IniSection, iniKey(field), QString(), m_iniPath);
-        m_view.setAccountText(field, StoredText::DecodeStoredText(coded));
+        m_view.setAccountText(field, AccountFile::read(m_ini, field, m_iniPath));
     }
 }
 
@@ -79,7 +72,7 @@ bool SettingsPanel::storeAccountField(AccountField field)
                            "Wert erhalten.")
                 .arg(caption(field)),
             MainView::Icon::Warning);
-    } else if (m_ini.WriteIniValue(IniSection, iniKey(field), *coded, m_iniPath)) {
+    } else if (AccountFile::write(m_ini, field, *coded, m_iniPath)) {
         stored = true;
     } else {
         reportWriteFailure(m_ini.CurrentIniFile());

@@ -7,7 +7,6 @@
 #include "core/trafficchart.h"
 #include "net/connectionprobe.h"
 #include "util/numbers.h"
-#include "util/pagetext.h"
 #include "util/placeholders.h"
 
 #include <QPromise>
@@ -22,11 +21,6 @@ const QString StatusStarting = QStringLiteral("Starte Anfrage an Server...");
 const QString StatusReceiving = QStringLiteral("Erhalte Daten ...");
 const QString StatusComplete = QStringLiteral("Daten vollständig");
 const QString StatusRefused = QStringLiteral("Daten können nicht ausgewertet werden");
-
-std::optional<QList<TrafficRow>> readStatisticsPage(const QByteArray& body, const QByteArray& contentType)
-{
-    return ParseTrafficPage(PageText::decode(body, contentType));
-}
 
 } // namespace
 
@@ -185,7 +179,7 @@ void TrafficCheck::readPage()
     m_reading.setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, page = std::exchange(m_page, {}), contentType = m_pageContentType] {
         promise->start();
-        promise->addResult(readStatisticsPage(page, contentType));
+        promise->addResult(ReadStatisticsPage(page, contentType));
         promise->finish();
     });
 }

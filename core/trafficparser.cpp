@@ -2,6 +2,7 @@
 
 #include "core/htmlsplit.h"
 #include "util/numbers.h"
+#include "util/pagetext.h"
 
 #include <algorithm>
 #include <bit>
@@ -369,4 +370,9 @@ private:
 std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::function<void()>& yieldEvents)
 {
     return PageScanner(page, yieldEvents).read();
+}
+
+std::optional<QList<TrafficRow>> ReadStatisticsPage(const QByteArray& body, QByteArrayView contentType)
+{
+    return ParseTrafficPage(PageText::decode(body, contentType));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -37,3 +39,7 @@ Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
 /// - All data rows are returned, however many; a chart that can number fewer rows shows the
 ///   newest ones.
 std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::function<void()>& yieldEvents = {});
+
+/// ParseTrafficPage of a received body, decoded in the charset its Content-Type header or the page
+/// itself declares (Windows-1252 where none is declared).
+std::optional<QList<TrafficRow>> ReadStatisticsPage(const QByteArray& body, QByteArrayView contentType);
