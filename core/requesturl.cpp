@@ -41,7 +41,8 @@ bool splitAuthority(QStringView authority, QString& host, int& port)
 QUrl BuildRequestUrl(const QString& domain, const QString& login, const QString& password)
 {
     QString scheme = QStringLiteral("http");
-    QStringView authority = domain;
+    // Blanks around a pasted address are no part of it; the field keeps what was typed.
+    QStringView authority = QStringView(domain).trimmed();
     if (authority.startsWith(u"https://", Qt::CaseInsensitive)) {
         scheme = QStringLiteral("https");
         authority = authority.mid(8);

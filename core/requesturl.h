@@ -6,6 +6,7 @@
 /// The address of the statistics page: the host (and optional port) from the domain field, the
 /// login and password as the URL's user info and the path /logs/traffic.html. The parts are set
 /// one by one, so no character of a login or password can change the host, port or path.
-/// A domain that starts with "https://" is fetched over HTTPS ("http://" may be written too).
+/// A domain that starts with "https://" is fetched over HTTPS ("http://" may be written too);
+/// blanks around the domain are left out.
 /// Returns an invalid QUrl when the domain field holds no usable host.
 QUrl BuildRequestUrl(const QString& domain, const QString& login, const QString& password);

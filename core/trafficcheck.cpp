@@ -203,7 +203,9 @@ void TrafficCheck::onPageRead()
 
 void TrafficCheck::onFetchFailed(int code, const QString& info)
 {
-    m_failureReport = QString::number(code) + QStringLiteral(": ") + info;
+    // A domain that gives no address never left the machine: the fetcher's own report would only
+    // point away from the field to mend.
+    m_failureReport = m_requestUrlValid ? QString::number(code) + QStringLiteral(": ") + info : QString();
     m_refusalCause = m_requestUrlValid ? RefusalCause(code) : RefusalCauseForInvalidDomain();
     handle(CheckEvent::FetchFailed);
 }

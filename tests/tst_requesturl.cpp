@@ -56,6 +56,11 @@ void TestRequestUrl::buildsFromParts_data()
                           << "b"
                           << "http"
                           << "::1" << 81;
+    QTest::newRow("blanks around, as pasted") << " \thttps://www.beispiel.de/ \n"
+                                              << "a"
+                                              << "b"
+                                              << "https"
+                                              << "www.beispiel.de" << -1;
     QTest::newRow("colon and at in login") << "www.beispiel.de"
                                            << "a:b@evil.example"
                                            << "x"
@@ -106,7 +111,8 @@ void TestRequestUrl::refusesDomainsThatAreNoHost_data()
     QTest::newRow("user info in domain") << "evil.example@www.beispiel.de";
     QTest::newRow("path in domain") << "www.beispiel.de/other";
     QTest::newRow("blank in host") << "www.bei spiel.de";
-    QTest::newRow("trailing blank") << "www.beispiel.de ";
+    QTest::newRow("blanks only") << "   ";
+    QTest::newRow("blank inside after trimming") << " www.beispiel.de :80 ";
     QTest::newRow("port not a number") << "www.beispiel.de:http";
     QTest::newRow("port out of range") << "www.beispiel.de:70000";
     QTest::newRow("backslash") << "www.beispiel.de\\x";

@@ -33,6 +33,7 @@ private slots:
     void stageTable_data();
     void stageTable();
     void successfulCheck();
+    void pastedDomainWithBlanksIsChecked();
     void refusalHoldsTheCheckUntilClosed();
     void refusalNamesItsCause_data();
     void refusalNamesItsCause();
@@ -147,6 +148,20 @@ void TestTrafficCheck::successfulCheck()
     }
 }
 
+// A domain pasted with blanks around it is asked for without them; the field keeps them.
+void TestTrafficCheck::pastedDomainWithBlanksIsChecked()
+{
+    const QString typed = QStringLiteral("  127.0.0.1:%1 \t").arg(m_server->port());
+    m_view->account[AccountField::Domain] = typed;
+    QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
+    m_check->StartTrafficRequest();
+    QTRY_COMPARE(evaluated.count(), 1);
+    QVERIFY(m_view->boxes.isEmpty());
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(m_view->recordingChart.rows.size(), 6);
+    QCOMPARE(m_view->accountText(AccountField::Domain), typed);
+}
+
 void TestTrafficCheck::refusalHoldsTheCheckUntilClosed()
 {
     m_server->setRoute("/logs/traffic.html", HttpTestServer::status(404, "Not Found"));
@@ -175,7 +190,7 @@ void TestTrafficCheck::refusalHoldsTheCheckUntilClosed()
     QCOMPARE(m_view->recordingChart.shown, 0);
 }
 
-enum class Domain { TestServer, TestServerOverHttps, ClosedPort, UnknownHost, Invalid };
+enum class Domain { TestServer, TestServerOverHttps, ClosedPort, UnknownHost, Invalid, Blanks, WithUserInfo };
 Q_DECLARE_METATYPE(Domain)
 
 void TestTrafficCheck::refusalNamesItsCause_data()
@@ -199,6 +214,8 @@ void TestTrafficCheck::refusalNamesItsCause_data()
     QTest::newRow("unknown host") << Domain::UnknownHost << page
                                   << "Ursache: Server nicht gefunden – bitte den Domain-Namen prüfen";
     QTest::newRow("mistyped domain") << Domain::Invalid << page << "Ursache: Domain-Name ungültig";
+    QTest::newRow("domain of blanks") << Domain::Blanks << page << "Ursache: Domain-Name ungültig";
+    QTest::newRow("domain with user info") << Domain::WithUserInfo << page << "Ursache: Domain-Name ungültig";
     QTest::newRow("no statistics page") << Domain::TestServer << HttpTestServer::page("<html>Wartung</html>")
                                         << "Ursache: Die Seite enthält keine lesbare Traffic-Tabelle";
 }
@@ -218,6 +235,8 @@ void TestTrafficCheck::refusalNamesItsCause()
         {Domain::ClosedPort, QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort())},
         {Domain::UnknownHost, QStringList{label, label, label, label, QStringLiteral("invalid")}.join(u'.')},
         {Domain::Invalid, QStringLiteral("www.beispiel.de/statistik")},
+        {Domain::Blanks, QStringLiteral("   ")},
+        {Domain::WithUserInfo, QStringLiteral("web123@127.0.0.1:") + port},
     };
     m_view->account[AccountField::Domain] = domains.value(domain);
 
@@ -231,6 +250,11 @@ void TestTrafficCheck::refusalNamesItsCause()
              qPrintable(text));
     QCOMPARE(text.section(u'\r', -1), cause);
     QCOMPARE(m_view->boxes.first().icon, MainView::Icon::Error);
+    // A domain that gives no address sends nothing, and no transfer report points elsewhere.
+    if (cause.endsWith(QStringLiteral("Domain-Name ungültig"))) {
+        QCOMPARE(m_view->boxes.first().detail, QString());
+        QVERIFY(m_server->requests().isEmpty());
+    }
 }
 
 void TestTrafficCheck::pageReadInItsCharset_data()
