@@ -52,8 +52,17 @@ bool isSameServer(const QUrl& a, const QUrl& b)
 
 int failureCode(QNetworkReply::NetworkError error)
 {
-    // The transfer time-out ends the reply as cancelled; our own aborts never get this far.
-    return error == QNetworkReply::OperationCanceledError ? int(PageFetcher::Failure::TimedOut) : int(error);
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        // The transfer time-out ends the reply as cancelled; our own aborts never get this far.
+        return int(PageFetcher::Failure::TimedOut);
+    case QNetworkReply::UnknownContentError:
+        // A body that cannot be decoded by its Content-Encoding (gzip or deflate announced, other
+        // bytes sent). Its own number, 299, would read as an HTTP status.
+        return int(PageFetcher::Failure::ProtocolFailure);
+    default:
+        return int(error);
+    }
 }
 
 QString failureText(int code)

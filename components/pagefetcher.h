@@ -46,7 +46,7 @@ public:
         ProxyNotFound = 103,        ///< "Proxy nicht gefunden"
         ProxyTimedOut = 104,        ///< "Zeitüberschreitung beim Proxy"
         UnsupportedScheme = 301,    ///< "Protokoll nicht unterstützt" (only http and https are fetched)
-        ProtocolFailure = 399,      ///< "Fehlerhafte Antwort des Servers"
+        ProtocolFailure = 399,      ///< "Fehlerhafte Antwort des Servers" (also a body its encoding cannot decode)
         ResponseTooLarge = 1000,    ///< "Antwort zu groß" (body above the limit)
         TransferTooLong = 1001,     ///< "Übertragung dauert zu lange" (the whole transfer's bound)
     };

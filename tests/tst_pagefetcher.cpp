@@ -339,6 +339,12 @@ void TestPageFetcher::failures_data()
                                      << failedWith(Failure::RedirectRefused, "Weiterleitung abgelehnt");
     QTest::newRow("ftp") << Target::Ftp << page << noTimeout
                          << failedWith(Failure::UnsupportedScheme, "Protokoll nicht unterstützt");
+    // Qt reports a body it cannot decode with a number of its own that would read as an HTTP status.
+    auto notGzip = HttpTestServer::page("<html><body>Seite ohne Kompression</body></html>");
+    notGzip.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    QTest::newRow("gzip announced, plain sent")
+        << Target::Server << notGzip << noTimeout
+        << failedWith(Failure::ProtocolFailure, "Fehlerhafte Antwort des Servers");
     QTest::newRow("https to a plain server")
         << Target::Https << page << noTimeout
         << failedWith(Failure::SecureConnectionFailed, "Sichere Verbindung fehlgeschlagen");

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cctype>
+#include <limits>
 
 namespace {
 
@@ -105,6 +106,13 @@ private:
         if (m_route.stall) {
             return;
         }
+        if (!m_route.raw.isEmpty()) {
+            m_socket->write(m_route.raw);
+            if (m_route.closeAfterRaw) {
+                m_socket->disconnectFromHost();
+            }
+            return;
+        }
         if (!isAuthorized(m_route, request)) {
             m_route = unauthorized(m_route.realm);
         }
@@ -120,22 +128,32 @@ private:
 
     void startResponse()
     {
-        m_bodySize = m_route.generatedLength >= 0 ? m_route.generatedLength : m_route.body.size();
+        if (m_route.endless) {
+            m_bodySize = std::numeric_limits<qint64>::max();
+        } else {
+            m_bodySize = m_route.generatedLength >= 0 ? m_route.generatedLength : m_route.body.size();
+        }
         m_sent = 0;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(m_route.status) + ' ' + m_route.reason + "\r\n";
         for (const auto& [name, value] : std::as_const(m_route.headers)) {
             head += name + ": " + value + "\r\n";
         }
-        if (m_route.announcedLength >= 0) {
+        if (m_route.chunked) {
+            head += "Transfer-Encoding: chunked\r\n";
+        } else if (m_route.announcedLength >= 0) {
             head += "Content-Length: " + QByteArray::number(m_route.announcedLength) + "\r\n";
-        } else if (m_route.contentLength) {
+        } else if (m_route.contentLength && !m_route.endless) {
             head += "Content-Length: " + QByteArray::number(m_bodySize) + "\r\n";
         }
-        m_closeAfter = m_closeAfter || m_route.announcedLength >= 0 || !m_route.contentLength;
+        m_closeAfter = m_closeAfter || m_route.announcedLength >= 0 ||
+                       (!m_route.chunked && (!m_route.contentLength || m_route.endless));
         if (m_closeAfter) {
             head += "Connection: close\r\n";
         }
         m_socket->write(head + "\r\n");
+        if (m_route.stallAfterHead) {
+            return;
+        }
         m_streaming = true;
         sendNextPiece();
     }
@@ -146,11 +164,20 @@ private:
             return;
         }
         if (m_sent == m_bodySize) {
+            if (m_route.chunked) {
+                m_socket->write("0\r\n\r\n");
+            }
             finishResponse();
             return;
         }
         const qint64 size = qMin(m_route.pieceSize > 0 ? m_route.pieceSize : StreamPiece, m_bodySize - m_sent);
-        m_socket->write(m_route.generatedLength >= 0 ? generatedBody(m_sent, size) : m_route.body.mid(m_sent, size));
+        const bool generated = m_route.endless || m_route.generatedLength >= 0;
+        const QByteArray piece = generated ? generatedBody(m_sent, size) : m_route.body.mid(m_sent, size);
+        if (m_route.chunked) {
+            m_socket->write(QByteArray::number(size, 16) + "\r\n" + piece + "\r\n");
+        } else {
+            m_socket->write(piece);
+        }
         m_sent += size;
         m_server->m_bodyBytesSent += size;
         if (m_route.pieceDelay > 0) {

@@ -44,6 +44,18 @@ public:
         int pieceDelay = 0;
         /// Read the request and never answer.
         bool stall = false;
+        /// Send the status line and the headers, then nothing more.
+        bool stallAfterHead = false;
+        /// Send the body with "Transfer-Encoding: chunked", each piece one chunk, and no
+        /// Content-Length.
+        bool chunked = false;
+        /// The body is generatedBody() without end, piece after piece until the client goes away;
+        /// body and generatedLength are then ignored.
+        bool endless = false;
+        /// Not empty: these bytes are the whole answer, no HTTP around them; the connection stays
+        /// open afterwards unless closeAfterRaw is set.
+        QByteArray raw;
+        bool closeAfterRaw = false;
         /// With user or password set: answer 401 with "WWW-Authenticate: Basic realm=..." unless
         /// the request carries HTTP Basic credentials with exactly these bytes.
         QByteArray user;
