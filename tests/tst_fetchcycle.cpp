@@ -207,11 +207,14 @@ void TestFetchCycle::failuresAreRefused_data()
                               << ":";
     QTest::newRow("connection refused") << HttpTestServer::Route()
                                         << QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort()) << ":";
-    // Longer than a DNS label may be: fails here, without asking any name server.
-    QTest::newRow("host unknown") << HttpTestServer::Route() << QString(64, QLatin1Char('x')) + ".invalid"
+    // A name longer than any the resolver asks for: it fails here, without asking a name server.
+    const QString label(63, u'x');
+    QTest::newRow("host unknown") << HttpTestServer::Route()
+                                  << QStringList{label, label, label, label, QStringLiteral("invalid")}.join(u'.')
                                   << ":";
+    // Nothing is sent, so there is no transfer to report.
     QTest::newRow("no host at all") << HttpTestServer::Route() << "ab@cd"
-                                    << ":";
+                                    << "";
     HttpTestServer::Route huge;
     huge.generatedLength = 3 * 1024 * 1024;
     QTest::newRow("body too large") << huge << ""
