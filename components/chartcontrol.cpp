@@ -45,6 +45,9 @@ constexpr int kMax3DLabels = 8;
 // Qt Charts paints a filled area of many thousand steps slowly (seconds); beyond this many rows the
 // traffic is drawn as its outline only, which paints as fast as any line.
 constexpr int kMaxFilledRows = 1000;
+// The most steps a 2-D line draws one by one; more rows are drawn as the outlines of as many
+// groups, finer than the pixels of any plot.
+constexpr int kMaxDrawnSteps = 2048;
 // The number of value columns a row of traffic fills: the traffic and the limit.
 constexpr int kTrafficColumns = 2;
 
@@ -372,7 +375,7 @@ void ChartControl::fillSeries2D(bool withData)
 {
     const QList<QAbstractSeries*> series = m_chart->series();
     for (int c = 0; c < series.size(); ++c) {
-        const QList<QPointF> points = withData ? m_grid.stepPoints(c + 1) : QList<QPointF>();
+        const QList<QPointF> points = withData ? m_grid.stepPoints(c + 1, kMaxDrawnSteps) : QList<QPointF>();
         if (auto* area = qobject_cast<QAreaSeries*>(series[c])) {
             area->lowerSeries()->replace(withData ? QList<QPointF>{QPointF(0, 0), QPointF(rowCount(), 0)}
                                                   : QList<QPointF>());
