@@ -4,6 +4,9 @@
 # process on 127.0.0.1, while a thread posts an event to the window's thread every 10 ms. Per case:
 #   longest gap      the largest delay between an event's posting and its handling (must be < 100 ms)
 #   median / p95     of those delays
+#   busy ms          the most processor time the window's thread used between two of the events:
+#                    where the longest gap is much longer, the thread waited for a processor (a
+#                    machine busy with other work) rather than working
 #   peak RSS         the driver's peak resident memory (must be < 2 x body + 50 MB)
 # Cases (see bench/freeze_server.py): a slow drip, a flood of 200 MB with and without
 # Content-Length, endless bodies over the 256 MB limit (plain and chunked), a valid page of 250 MB,
@@ -54,8 +57,8 @@ fi
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { sed -E "s/.*$1=([^ ]+).*/\1/"; }
 
-printf '%-14s %11s %9s %9s %9s %10s %10s %9s %s\n' case "body bytes" "gap ms" "median" "p95" "peak MB" \
-    "limit MB" outcome verdict
+printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %s\n' case "body bytes" "gap ms" "median" "p95" "busy ms" \
+    "peak MB" "limit MB" outcome verdict
 failed=0
 for name in "${cases[@]}"; do
     server_case=$name
@@ -86,13 +89,14 @@ for name in "${cases[@]}"; do
     gap=$(field max_ms <"$work/$name" | median)
     mid=$(field median_ms <"$work/$name" | median)
     p95=$(field p95_ms <"$work/$name" | median)
+    busy=$(field busy_ms <"$work/$name" | median)
     peak=$(field peak_rss_kb <"$work/$name" | median | awk '{ printf "%.0f", $1 / 1024 }')
     limit=$(awk -v b="$body" 'BEGIN { printf "%.0f", 2 * b / 1048576 + 50 }')
     outcomes=$(field outcome <"$work/$name" | sort -u | paste -sd/)
     verdict=$(awk -v g="$gap" -v p="$peak" -v l="$limit" 'BEGIN { print (g < 100 && p < l) ? "pass" : "FAIL" }')
     [ "$verdict" = pass ] || failed=1
-    printf '%-14s %11s %9s %9s %9s %10s %10s %9s %s\n' "$name" "$body" "$gap" "$mid" "$p95" "$peak" "$limit" \
-        "$outcomes" "$verdict"
+    printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %s\n' "$name" "$body" "$gap" "$mid" "$p95" "$busy" "$peak" \
+        "$limit" "$outcomes" "$verdict"
     if [ -n "${FREEZE_BENCH_RAW:-}" ]; then
         sed 's/^/    /' "$work/$name"
     fi

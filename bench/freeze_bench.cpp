@@ -7,7 +7,8 @@
 // from the press of "&Prüfen" until the check has ended (the chart shown, or the refusal box open;
 // the box is answered). Each event's delay is the time from its posting to its handling. Prints
 // one line:
-//     events=N max_ms=... median_ms=... p95_ms=... peak_rss_kb=... outcome=chart|refused rows=R
+//     events=N max_ms=... median_ms=... p95_ms=... busy_ms=... peak_rss_kb=... outcome=chart|refused rows=R
+// busy_ms is the most processor time the window's thread used between the handling of two events.
 // peak_rss_kb is the process's peak resident memory (VmHWM), so each case runs in its own process.
 
 #include "components/chartcontrol.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -57,11 +59,22 @@ public:
     const qint64 posted;
 };
 
-// Records the delay of every stamp event it handles.
+// The processor time the calling thread has used, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Records the delay of every stamp event it handles, and the processor time the window's thread
+// used between two of them: a long delay with little processor time is a wait for the processor
+// (a machine busy with other work), one with much processor time is the window's own work.
 class DelayRecorder : public QObject
 {
 public:
     std::vector<double> delaysMs;
+    double longestBusyMs = 0;
     bool recording = true;
 
 protected:
@@ -70,11 +83,19 @@ protected:
         if (event->type() != StampType) {
             return QObject::event(event);
         }
+        const qint64 cpu = threadCpuNs();
         if (recording) {
             delaysMs.push_back(double(benchClock().nsecsElapsed() - static_cast<StampEvent*>(event)->posted) / 1e6);
+            if (m_lastCpu != 0) {
+                longestBusyMs = std::max(longestBusyMs, double(cpu - m_lastCpu) / 1e6);
+            }
         }
+        m_lastCpu = cpu;
         return true;
     }
+
+private:
+    qint64 m_lastCpu = 0;
 };
 
 // Posts a stamp event to the recorder every 10 ms from a thread of its own, so that a blocked
@@ -193,9 +214,9 @@ int main(int argc, char* argv[])
     poster.wait();
 
     const std::vector<double>& delays = recorder.delaysMs;
-    std::printf("events=%zu max_ms=%.1f median_ms=%.1f p95_ms=%.1f peak_rss_kb=%lld outcome=%s rows=%d\n",
+    std::printf("events=%zu max_ms=%.1f median_ms=%.1f p95_ms=%.1f busy_ms=%.1f peak_rss_kb=%lld outcome=%s rows=%d\n",
                 delays.size(), delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()),
-                percentile(delays, 0.5), percentile(delays, 0.95), peakResidentKb(), qPrintable(outcome),
-                form.chartControl().rowCount());
+                percentile(delays, 0.5), percentile(delays, 0.95), recorder.longestBusyMs, peakResidentKb(),
+                qPrintable(outcome), form.chartControl().rowCount());
     return 0;
 }
