@@ -54,8 +54,8 @@ else
     run_window() { QT_QPA_PLATFORM=offscreen "$@"; }
 fi
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-field() { sed -E "s/.*$1=([^ ]+).*/\1/"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+field() { sed -nE "s/.*$1=([^ ]+).*/\1/p"; }
 
 printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %s\n' case "body bytes" "gap ms" "median" "p95" "busy ms" \
     "peak MB" "limit MB" outcome verdict
