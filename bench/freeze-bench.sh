@@ -33,8 +33,10 @@ driver=$(realpath "$driver")
 work=$(mktemp -d "${TMPDIR:-/tmp}/freeze-bench.XXXXXX")
 server_pid=
 cleanup() {
+    local status=$?
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
     rm -rf "$work"
+    exit $status
 }
 trap cleanup EXIT
 
