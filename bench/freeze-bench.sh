@@ -34,7 +34,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/freeze-bench.XXXXXX")
 server_pid=
 cleanup() {
     local status=$?
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
     exit $status
 }
