@@ -42,9 +42,16 @@ constexpr int kLabelDistance = 4;
 constexpr int kChartMargin = 4;
 // Beyond this many month labels the 3-D graph's labels run into each other.
 constexpr int kMax3DLabels = 8;
+// The 3-D graph draws every bar with each frame, and tens of thousands of them hold up the window's
+// thread for a second and more each time. Beyond this many months a bar stands for a group of
+// neighbouring months, at the group's highest value.
+constexpr int kMax3DBars = 1024;
 // Qt Charts paints a filled area of many thousand steps slowly (seconds); beyond this many rows the
 // traffic is drawn as its outline only, which paints as fast as any line.
 constexpr int kMaxFilledRows = 1000;
+// The most steps a 2-D line draws one by one; more rows are drawn as the outlines of as many
+// groups, finer than the pixels of any plot.
+constexpr int kMaxDrawnSteps = 2048;
 // The number of value columns a row of traffic fills: the traffic and the limit.
 constexpr int kTrafficColumns = 2;
 
@@ -372,7 +379,7 @@ void ChartControl::fillSeries2D(bool withData)
 {
     const QList<QAbstractSeries*> series = m_chart->series();
     for (int c = 0; c < series.size(); ++c) {
-        const QList<QPointF> points = withData ? m_grid.stepPoints(c + 1) : QList<QPointF>();
+        const QList<QPointF> points = withData ? m_grid.stepPoints(c + 1, kMaxDrawnSteps) : QList<QPointF>();
         if (auto* area = qobject_cast<QAreaSeries*>(series[c])) {
             area->lowerSeries()->replace(withData ? QList<QPointF>{QPointF(0, 0), QPointF(rowCount(), 0)}
                                                   : QList<QPointF>());
@@ -503,15 +510,28 @@ RowLabelLayout ChartControl::labelLayout() const
 
 void ChartControl::rebuild3D()
 {
+    // Bar b stands for the rows from groupStart(b) up to groupStart(b + 1), counted from 0.
+    const int rows = rowCount();
+    const int bars = std::min(rows, kMax3DBars);
+    const auto groupStart = [rows, bars](int bar) { return int(qint64(rows) * bar / bars); };
     Chart3DData data;
     for (int c = 1; c <= columnCount(); ++c) {
-        data.columns.append(m_grid.columnValues(c));
+        const QList<double> values = m_grid.columnValues(c);
+        QList<double> shown(bars);
+        for (int b = 0; b < bars; ++b) {
+            shown[b] = *std::max_element(values.cbegin() + groupStart(b), values.cbegin() + groupStart(b + 1));
+        }
+        data.columns.append(shown);
         data.seriesLabels.append(columnLabel(c));
         data.colors.append(columnColor(c - 1));
     }
-    data.monthLabels = QStringList(rowCount(), QString());
+    data.monthLabels = QStringList(bars, QString());
+    int bar = 0;
     for (int r : m_grid.labelledRows(m_grid.labelStepFor(kMax3DLabels))) {
-        data.monthLabels[r - 1] = ChartGrid::shortLabel(m_grid.rowLabel(r));
+        while (groupStart(bar + 1) < r) {
+            ++bar;
+        }
+        data.monthLabels[bar] = ChartGrid::shortLabel(m_grid.rowLabel(r));
     }
     const ChartScale scale = m_grid.valueScale();
     data.low = scale.low;

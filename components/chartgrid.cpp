@@ -120,14 +120,31 @@ QList<double> ChartGrid::columnValues(int column) const
     return column >= 1 && column <= columnCount() ? m_columns[column - 1] : QList<double>();
 }
 
-QList<QPointF> ChartGrid::stepPoints(int column) const
+QList<QPointF> ChartGrid::stepPoints(int column, int maxSteps) const
 {
     const QList<double> values = columnValues(column);
+    const qsizetype rows = values.size();
     QList<QPointF> points;
-    points.reserve(2 * values.size());
-    for (int r = 0; r < values.size(); ++r) {
-        points.append(QPointF(r, values[r]));
-        points.append(QPointF(r + 1, values[r]));
+    if (maxSteps <= 0 || rows <= maxSteps) {
+        points.reserve(2 * rows);
+        for (qsizetype r = 0; r < rows; ++r) {
+            points.append(QPointF(r, values[r]));
+            points.append(QPointF(r + 1, values[r]));
+        }
+        return points;
+    }
+    points.reserve(4 * maxSteps);
+    for (qsizetype group = 0; group < maxSteps; ++group) {
+        const qsizetype first = rows * group / maxSteps;
+        const qsizetype end = rows * (group + 1) / maxSteps;
+        const auto [low, high] = std::minmax_element(values.cbegin() + first, values.cbegin() + end);
+        const qsizetype lowRow = low - values.cbegin();
+        const qsizetype highRow = high - values.cbegin();
+        points.append(QPointF(first, values[first]));
+        for (const qsizetype r : {std::min(lowRow, highRow), std::max(lowRow, highRow)}) {
+            points.append(QPointF(r + 0.5, values[r]));
+        }
+        points.append(QPointF(end, values[end - 1]));
     }
     return points;
 }

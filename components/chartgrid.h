@@ -79,8 +79,14 @@ public:
 
     /// The values of a column, row by row.
     QList<double> columnValues(int column) const;
-    /// A column as a staircase: row r runs from x = r - 1 to x = r at its value.
-    QList<QPointF> stepPoints(int column) const;
+    /// A column as a staircase: row r runs from x = r - 1 to x = r at its value. With more rows
+    /// than maxSteps (when given), the rows are cut into maxSteps groups of nearly equal size and
+    /// each group is drawn as its outline: its first value at its start, its smallest and largest
+    /// value (each in the middle of its row, in the order they come) and its last value at its
+    /// end. Drawn maxSteps or fewer pixels wide, that looks like the whole staircase, from a few
+    /// points where a line through every step of tens of thousands of rows takes the window's
+    /// thread for a long while with each layout.
+    QList<QPointF> stepPoints(int column, int maxSteps = 0) const;
     /// The newest row's traffic (column 1) and, where column 2 holds a positive limit, its share
     /// of that limit in whole percent, as "412,87 MB · 41 %"; empty for an empty grid.
     QString newestRowSummary() const;

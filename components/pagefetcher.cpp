@@ -229,8 +229,13 @@ void PageFetcher::sendRequest(const QUrl& url)
 void PageFetcher::onMetaDataChanged()
 {
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_maxBodyBytes) {
+    if (!length.isValid()) {
+        return;
+    }
+    if (length.toLongLong() > m_maxBodyBytes) {
         fail(Failure::ResponseTooLarge);
+    } else if (length.toLongLong() > m_body.capacity()) {
+        m_body.reserve(qsizetype(length.toLongLong()));
     }
 }
 
@@ -309,12 +314,33 @@ QUrl PageFetcher::redirectTarget(int status) const
 
 bool PageFetcher::takeAvailableData()
 {
-    if (m_body.size() + m_reply->bytesAvailable() > m_maxBodyBytes) {
+    const qint64 available = m_reply->bytesAvailable();
+    if (m_body.size() + available > m_maxBodyBytes) {
         fail(Failure::ResponseTooLarge);
         return false;
     }
-    m_body += m_reply->readAll();
+    if (available <= 0) {
+        return true;
+    }
+    const qsizetype size = m_body.size();
+    reserveBody(size + available);
+    // Straight into the body: a copy in between would cost as much again.
+    m_body.resize(size + qsizetype(available));
+    const qint64 read = m_reply->read(m_body.data() + size, available);
+    m_body.resize(size + qsizetype(std::max<qint64>(read, 0)));
     return true;
+}
+
+// An array that outgrows its storage moves into storage twice as large: for a body of hundreds of
+// megabytes that is a copy on the user-interface thread that holds up the window for a second and
+// more, and twice the memory while it lasts. So the storage grows only once beyond the first read
+// buffer, to the length the server announced (reserved when the headers came) or else to the
+// limit. Reserved storage takes memory only as the body fills it.
+void PageFetcher::reserveBody(qint64 bytes)
+{
+    if (bytes > m_body.capacity() && bytes > ReadBufferBytes) {
+        m_body.reserve(qsizetype(std::max(bytes, m_maxBodyBytes)));
+    }
 }
 
 void PageFetcher::fail(Failure failure)

@@ -101,6 +101,7 @@ private:
     void onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
     void onFinished();
     bool takeAvailableData();
+    void reserveBody(qint64 bytes);
     void fail(Failure failure);
     void fail(int code, const QString& info);
     void succeed();

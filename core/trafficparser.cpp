@@ -28,20 +28,16 @@ constexpr QStringView PageMark = u"traffic-auswertung";
 class NormalizedText
 {
 public:
-    explicit NormalizedText(QStringView page)
-        : m_page(page)
-    {}
-
-    bool atEnd() const { return m_pos >= m_page.size(); }
     QStringView window() const { return QStringView(m_window.constData(), m_size); }
 
-    void readBlock()
+    // Adds the next block of the page. A block ends with a whole character: never between the
+    // two halves of a surrogate pair, unless the page ends there.
+    void addBlock(QStringView block)
     {
-        qsizetype end = std::min(m_pos + BlockSize, m_page.size());
-        if (end < m_page.size() && m_page[end - 1].isHighSurrogate()) {
-            ++end;
-        }
-        reserve(end - m_pos);
+        m_page = block;
+        m_pos = 0;
+        const qsizetype end = block.size();
+        reserve(end);
         while (m_pos < end) {
             m_pos = m_page[m_pos].unicode() < 0x80 ? copyAscii(end) : copyOther(end);
         }
@@ -256,20 +252,25 @@ private:
     bool m_figureHasText = false;
 };
 
-// Reads the page block by block: finds the marks in the normalized text, hands the pieces of the
-// table to the rows, and stops as soon as the table and the mark are known.
+// Reads the page block by block, as nextBlock hands the blocks out (an empty one at the page's
+// end): finds the marks in the normalized text, hands the pieces of the table to the rows, and
+// stops as soon as the table and the mark are known.
 class PageScanner
 {
 public:
-    PageScanner(QStringView page, const std::function<void()>& yieldEvents)
-        : m_text(page)
+    PageScanner(const std::function<QStringView()>& nextBlock, const std::function<void()>& yieldEvents)
+        : m_nextBlock(nextBlock)
         , m_yieldEvents(yieldEvents)
     {}
 
     std::optional<QList<TrafficRow>> read()
     {
-        while (!m_text.atEnd() && !(m_tableRead && m_markFound)) {
-            m_text.readBlock();
+        while (!(m_tableRead && m_markFound)) {
+            const QStringView block = m_nextBlock();
+            if (block.isEmpty()) {
+                break;
+            }
+            m_text.addBlock(block);
             if (!findMarks()) {
                 return std::nullopt;
             }
@@ -353,8 +354,9 @@ private:
         m_searched -= count;
     }
 
-    NormalizedText m_text;
+    const std::function<QStringView()>& m_nextBlock;
     const std::function<void()>& m_yieldEvents;
+    NormalizedText m_text;
     RowReader m_rows;
     qsizetype m_searched = 0;
     qsizetype m_pieceStart = -1;
@@ -369,10 +371,32 @@ private:
 
 std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::function<void()>& yieldEvents)
 {
-    return PageScanner(page, yieldEvents).read();
+    qsizetype pos = 0;
+    const std::function<QStringView()> nextBlock = [&] {
+        qsizetype end = std::min(pos + BlockSize, page.size());
+        if (end < page.size() && page[end - 1].isHighSurrogate()) {
+            ++end;
+        }
+        const QStringView block = page.sliced(pos, end - pos);
+        pos = end;
+        return block;
+    };
+    return PageScanner(nextBlock, yieldEvents).read();
 }
 
-std::optional<QList<TrafficRow>> ReadStatisticsPage(const QByteArray& body, QByteArrayView contentType)
+std::optional<QList<TrafficRow>> ReadStatisticsPage(QByteArrayView body, QByteArrayView contentType)
 {
-    return ParseTrafficPage(PageText::decode(body, contentType));
+    // Decoded block by block as the reading goes: the text of a page of hundreds of megabytes would
+    // take twice its bytes again.
+    PageText::BlockDecoder decoder(body, contentType);
+    QString text;
+    const std::function<QStringView()> nextBlock = [&] {
+        // A block of text may come out empty where its bytes are a byte-order mark alone.
+        text.resize(0);
+        while (text.isEmpty() && !decoder.atEnd()) {
+            decoder.decodeNext(BlockSize, text);
+        }
+        return QStringView(text);
+    };
+    return PageScanner(nextBlock, {}).read();
 }

@@ -41,5 +41,6 @@ Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
 std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::function<void()>& yieldEvents = {});
 
 /// ParseTrafficPage of a received body, decoded in the charset its Content-Type header or the page
-/// itself declares (Windows-1252 where none is declared).
-std::optional<QList<TrafficRow>> ReadStatisticsPage(const QByteArray& body, QByteArrayView contentType);
+/// itself declares (Windows-1252 where none is declared). The body is decoded block by block as the
+/// reading goes, so its text never exists all at once.
+std::optional<QList<TrafficRow>> ReadStatisticsPage(QByteArrayView body, QByteArrayView contentType);

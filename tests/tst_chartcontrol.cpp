@@ -14,6 +14,7 @@
 #include <QValueAxis>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -342,11 +343,17 @@ void TestChartControl::maximumRowsAreDrawnInOneRedraw()
     QCOMPARE(chart.rowCount(), ChartGrid::MaxRows);
     QCOMPARE(chart.rowLabel(1), QStringLiteral("monat %1").arg(extra + 1));
     QCOMPARE(chart.rowLabel(ChartGrid::MaxRows), months.last().label);
-    const QList<double> traffic = drawnValues(chart, 1);
-    QCOMPARE(traffic.size(), ChartGrid::MaxRows);
-    QCOMPARE(traffic, gridValues(chart, 1));
-    QCOMPARE(traffic.first(), 11.5);
-    QCOMPARE(traffic.last(), 777.5);
+    // The line outlines groups of rows, with each group's extremes: from the oldest month's value
+    // to the newest's, through the lowest and the highest, in far fewer points than rows.
+    const QList<QPointF> points = stepLine(chart.chart2D()->series().at(0))->points();
+    QVERIFY2(points.size() <= ChartGrid::MaxRows / 2, qPrintable(QString::number(points.size())));
+    QCOMPARE(points.first(), QPointF(0, 11.5));
+    QCOMPARE(points.last(), QPointF(ChartGrid::MaxRows, 777.5));
+    QVERIFY(std::is_sorted(points.cbegin(), points.cend(), [](QPointF a, QPointF b) { return a.x() < b.x(); }));
+    const auto [low, high] =
+        std::minmax_element(points.cbegin(), points.cend(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+    QCOMPARE(low->y(), 0.5);
+    QCOMPARE(high->y(), 999.5);
     const QMap<int, QString> labels = drawnLabels(chart);
     QVERIFY(!labels.isEmpty());
     QVERIFY2(labels.size() < 200, qPrintable(QString::number(labels.size())));

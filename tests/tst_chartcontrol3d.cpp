@@ -12,6 +12,8 @@
 #include <QtDataVisualization/QBarDataProxy>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // Fills the chart the way the evaluation does, with the same limit beside every month.
@@ -190,6 +192,7 @@ private slots:
     void threeDIsLoadedOnlyWhenShown();
     void switchesBetween2DAnd3D();
     void manyMonthsAreLabelledUpToTheNewest();
+    void tensOfThousandsOfMonthsAreGroupedIntoBars();
     void readableAtTheWindowSize_data();
     void readableAtTheWindowSize();
 };
@@ -270,6 +273,32 @@ void TestChartControl3D::manyMonthsAreLabelledUpToTheNewest()
     QCOMPARE(chart.drawing(), ChartKind::ThreeD);
     QTRY_COMPARE(shown3D(chart, 1).size(), 30);
     QCOMPARE(graph(chart)->seriesList().first()->dataProxy()->columnLabels(), expected);
+}
+
+// A bar for each of so many months would hold up the window with every frame: neighbouring months
+// share a bar at their highest value, so no peak is lost, and the newest month keeps its label.
+void TestChartControl3D::tensOfThousandsOfMonthsAreGroupedIntoBars()
+{
+    ChartControl chart;
+    chart.resize(800, 500);
+    chart.setChartKind(ChartKind::ThreeD);
+    const int count = 32767;
+    QStringList months;
+    QList<double> traffic;
+    for (int r = 1; r <= count; ++r) {
+        months.append(QStringLiteral(" monat %1").arg(r));
+        traffic.append(r == 12345 ? 5000 : r % 16);
+    }
+    fill(chart, months, traffic, 4000);
+    QTRY_VERIFY(!shown3D(chart, 1).isEmpty());
+    const QList<double> bars = shown3D(chart, 1);
+    QVERIFY2(bars.size() <= count / 16, qPrintable(QString::number(bars.size())));
+    QCOMPARE(*std::max_element(bars.cbegin(), bars.cend()), 5000.0);
+    QCOMPARE(bars.count(15.0), bars.size() - 1);
+    QCOMPARE(shown3D(chart, 2), QList<double>(bars.size(), 4000));
+    const QStringList labels = graph(chart)->seriesList().first()->dataProxy()->columnLabels();
+    QCOMPARE(labels.size(), bars.size());
+    QCOMPARE(labels.last(), QStringLiteral("monat %1").arg(count));
 }
 
 void TestChartControl3D::readableAtTheWindowSize_data()

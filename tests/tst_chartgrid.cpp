@@ -49,6 +49,7 @@ private slots:
     void columnLabels_data();
     void columnLabels();
     void columnsAreDrawnAsStaircases();
+    void manyRowsAreDrawnAsGroupOutlines();
     void newestRowSummary_data();
     void newestRowSummary();
     void scaleHoldsTheValuesInRoundSteps_data();
@@ -209,6 +210,24 @@ void TestChartGrid::columnsAreDrawnAsStaircases()
              (QList<QPointF>{QPointF(0, 1500), QPointF(1, 1500), QPointF(1, 1500), QPointF(2, 1500)}));
     QVERIFY(grid.stepPoints(3).isEmpty());
     QVERIFY(ChartGrid().stepPoints(1).isEmpty());
+    // No more rows than steps asked for: every step is drawn.
+    QCOMPARE(grid.stepPoints(1, 2), grid.stepPoints(1));
+}
+
+// More rows than steps: each group of rows is drawn as its first value, its extremes in the order
+// they come and its last value, so the line keeps every peak and dip.
+void TestChartGrid::manyRowsAreDrawnAsGroupOutlines()
+{
+    const QList<double> values = {5, 1, 9, 3, 3, 7, 8, 2, 4, 6};
+    QList<ChartGrid::Row> rows;
+    for (double value : values) {
+        rows.append({QStringLiteral("monat"), {value}});
+    }
+    ChartGrid grid;
+    grid.setRows(1, rows);
+    QCOMPARE(grid.stepPoints(1, 3), (QList<QPointF>{QPointF(0, 5), QPointF(1.5, 1), QPointF(2.5, 9), QPointF(3, 9),
+                                                    QPointF(3, 3), QPointF(3.5, 3), QPointF(5.5, 7), QPointF(6, 7),
+                                                    QPointF(6, 8), QPointF(6.5, 8), QPointF(7.5, 2), QPointF(10, 6)}));
 }
 
 void TestChartGrid::newestRowSummary_data()

@@ -182,6 +182,8 @@ void TestPageFetcher::body_data()
     noLength.contentLength = false;
     HttpTestServer::Route generated;
     generated.generatedLength = 3 * 1024 * 1024;
+    HttpTestServer::Route generatedNoLength = generated;
+    generatedNoLength.contentLength = false;
 
     QTest::newRow("empty") << HttpTestServer::page({}) << QByteArray();
     QTest::newRow("short") << HttpTestServer::page("<html>Traffic</html>") << QByteArray("<html>Traffic</html>");
@@ -190,7 +192,11 @@ void TestPageFetcher::body_data()
     QTest::newRow("large") << HttpTestServer::page(large) << large;
     QTest::newRow("without Content-Length") << noLength << noLength.body;
     QTest::newRow("slow pieces") << piecewise(HttpTestServer::page(large.left(5000)), 700, 5) << large.left(5000);
+    // The body's storage is reserved for the announced length, or else for the limit once the
+    // body outgrows the first read: either way every byte lands in its place.
     QTest::newRow("generated 3 MiB") << generated << HttpTestServer::generatedBody(0, generated.generatedLength);
+    QTest::newRow("generated 3 MiB without Content-Length")
+        << generatedNoLength << HttpTestServer::generatedBody(0, generated.generatedLength);
 }
 
 void TestPageFetcher::body()

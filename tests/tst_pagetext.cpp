@@ -1,6 +1,29 @@
 #include "util/pagetext.h"
 
+#include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTest>
+
+namespace {
+
+// The text of body decoded block by block with blocks of about blockBytes bytes. Fails the test
+// where a block but the last ends in the first half of a surrogate pair.
+QString decodeInBlocks(const QByteArray& body, const QByteArray& contentType, qsizetype blockBytes)
+{
+    PageText::BlockDecoder decoder(body, contentType);
+    QString text;
+    QString block;
+    while (!decoder.atEnd()) {
+        decoder.decodeNext(blockBytes, block);
+        if (!decoder.atEnd() && !block.isEmpty() && block.back().isHighSurrogate()) {
+            return QStringLiteral("<block ends in half a pair>");
+        }
+        text += block;
+    }
+    return text;
+}
+
+} // namespace
 
 // The received page's text in the character set that the server or the page declares.
 class TestPageText : public QObject
@@ -10,6 +33,9 @@ class TestPageText : public QObject
 private slots:
     void decode_data();
     void decode();
+    void decodesInBlocks_data();
+    void decodesInBlocks();
+    void decodesRandomBodiesInBlocks();
 };
 
 void TestPageText::decode_data()
@@ -48,6 +74,68 @@ void TestPageText::decode()
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QTEST(PageText::decode(body, contentType), "text");
+}
+
+void TestPageText::decodesInBlocks_data()
+{
+    decode_data();
+
+    const QString text = QStringLiteral("<td>m\u00e4rz \u20ac \U0001F600 \u0130</td>");
+    const QByteArray utf8 = text.toUtf8();
+    QTest::newRow("UTF-8, characters of two, three and four bytes")
+        << QByteArray("text/html; charset=utf-8") << utf8 << text;
+    QTest::newRow("UTF-8 by meta") << QByteArray() << "<meta charset=utf-8>" + utf8 << "<meta charset=utf-8>" + text;
+    QTest::newRow("UTF-8, byte-order marks at the start and within")
+        << QByteArray() << "\xEF\xBB\xBF\xEF\xBB\xBF" + utf8 + "\xEF\xBB\xBF"
+        << QString::fromUtf8(utf8 + "\xEF\xBB\xBF");
+    // Each byte of a broken sequence is one replacement character, wherever a block ends.
+    for (const QByteArray& broken : {QByteArray("a\xE2\x82"
+                                                "b"),
+                                     QByteArray("a\xF0\x9F\x98"),
+                                     QByteArray("\x80\x80\x80\x80\x80"
+                                                "a\xC3"),
+                                     QByteArray("\xC0\xAF\xED\xA0\x80")}) {
+        QTest::addRow("UTF-8, broken %s", broken.toHex().constData())
+            << QByteArray("text/html; charset=UTF-8") << broken << QString::fromUtf8(broken);
+    }
+    QStringEncoder little(QStringConverter::Utf16LE);
+    QStringEncoder big(QStringConverter::Utf16BE);
+    QTest::newRow("UTF-16LE") << QByteArray("text/html; charset=utf-16le") << QByteArray(little(text)) << text;
+    QTest::newRow("UTF-16BE") << QByteArray("text/html; charset=utf-16be") << QByteArray(big(text)) << text;
+    QTest::newRow("UTF-16 with byte-order mark")
+        << QByteArray("text/html; charset=utf-16") << "\xFF\xFE" + QByteArray(little(text)) << text;
+}
+
+// However the blocks fall, within a character or a surrogate pair too, they give decode()'s text.
+void TestPageText::decodesInBlocks()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QCOMPARE(PageText::decode(body, contentType), text);
+    for (qsizetype blockBytes = 1; blockBytes <= 9; ++blockBytes) {
+        QCOMPARE(decodeInBlocks(body, contentType, blockBytes), text);
+    }
+    QCOMPARE(decodeInBlocks(body, contentType, 65536), text);
+}
+
+void TestPageText::decodesRandomBodiesInBlocks()
+{
+    static const QByteArray bytes(
+        "a<>\x00\x80\xBF\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF\xFE\xFF\xD8\xDC\xED\xA0");
+    static const QByteArray contentTypes[] = {"charset=utf-8", "charset=utf-16le", "charset=utf-16be", "charset=utf-16",
+                                              "charset=windows-1252"};
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 4000; ++i) {
+        QByteArray body;
+        for (int n = random.bounded(40); n > 0; --n) {
+            body += bytes.at(random.bounded(int(bytes.size())));
+        }
+        const QByteArray& contentType = contentTypes[i % std::size(contentTypes)];
+        const qsizetype blockBytes = random.bounded(1, 12);
+        QVERIFY2(decodeInBlocks(body, contentType, blockBytes) == PageText::decode(body, contentType),
+                 (contentType + " " + body.toHex() + " in blocks of " + QByteArray::number(blockBytes)).constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPageText)

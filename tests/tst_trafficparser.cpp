@@ -1,9 +1,11 @@
 #include "core/htmlsplit.h"
 #include "core/trafficparser.h"
 #include "util/numbers.h"
+#include "util/pagetext.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTest>
 
 using Rows = QList<TrafficRow>;
@@ -29,6 +31,8 @@ private slots:
     void matchesStepByStepAcrossBlocks_data();
     void matchesStepByStepAcrossBlocks();
     void readsPieceSpanningBlocks();
+    void readsBodyDecodedInBlocks_data();
+    void readsBodyDecodedInBlocks();
 
     void split_data();
     void split();
@@ -306,6 +310,57 @@ void TestTrafficParser::readsPieceSpanningBlocks()
     const std::optional<Rows> rows =
         ParseTrafficPage(statisticsPage(monthRows(2) + "<tr><td>" + label + "</td><td>7</td></tr>" + monthRows(1)));
     QCOMPARE(rows, (std::optional<Rows>(Rows{{"monat 0", 0.5f}, {label, 7.0f}, {"monat 1", 1.5f}, {"monat 0", 0.5f}})));
+}
+
+void TestTrafficParser::readsBodyDecodedInBlocks_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("encoding");
+
+    QTest::newRow("UTF-8 by header") << QByteArray("text/html; charset=utf-8") << QByteArray() << "UTF-8";
+    QTest::newRow("UTF-8 by meta") << QByteArray("text/html") << QByteArray("<meta charset=\"utf-8\">") << "UTF-8";
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray() << QByteArray("\xEF\xBB\xBF") << "UTF-8";
+    QTest::newRow("UTF-16LE") << QByteArray("text/html; charset=utf-16le") << QByteArray() << "UTF-16LE";
+    QTest::newRow("UTF-16BE") << QByteArray("text/html; charset=utf-16be") << QByteArray() << "UTF-16BE";
+    QTest::newRow("Windows-1252") << QByteArray() << QByteArray() << "windows-1252";
+}
+
+// A received body is decoded block by block as the reading goes: wherever a block of bytes ends,
+// within a character of several bytes or a surrogate pair too, the rows are those of its whole
+// text.
+void TestTrafficParser::readsBodyDecodedInBlocks()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, head);
+    QFETCH(QString, encoding);
+    const bool unicode = encoding != QStringLiteral("windows-1252");
+    const QString label =
+        unicode ? QStringLiteral("M\u00e4rz \u20ac \U0001F600 \u0130") : QStringLiteral("M\u00e4rz \u20ac");
+    const QString months = "<tr><td>" + label + "</td><td>1.234,5 MB</td></tr>" + monthRows(3);
+    QStringEncoder encoder(encoding.toLatin1().constData());
+    QVERIFY(encoder.isValid());
+    const QString page = statisticsPage(QString());
+    const qsizetype tableEnd = page.indexOf(QStringLiteral("</table>"));
+    const QByteArray start = head + QByteArray(encoder(page.first(tableEnd)));
+    const QByteArray fillerRow = encoder(monthRows(1));
+    const QByteArray rest = encoder(months + page.sliced(tableEnd));
+    // The label's characters move across the end of the first block of bytes, byte by byte.
+    const qsizetype blockBytes = 65536;
+    for (qsizetype shift = 0; shift < 24; ++shift) {
+        QByteArray body = start;
+        while (body.size() + fillerRow.size() < blockBytes - 12 - shift) {
+            body += fillerRow;
+        }
+        const qsizetype blanks = (blockBytes - 12 - shift - body.size()) / (unicode && encoding != "UTF-8" ? 2 : 1);
+        body += encoder(QString(blanks, u' '));
+        body += rest;
+        const std::optional<Rows> rows = ReadStatisticsPage(body, contentType);
+        QCOMPARE(rows, ParseTrafficPage(PageText::decode(body, contentType)));
+        QVERIFY(rows);
+        QCOMPARE(rows->at(3).label.trimmed(), label.toLower());
+        QCOMPARE(rows->at(3).trafficMB, 1234.5f);
+    }
 }
 
 void TestTrafficParser::split_data()

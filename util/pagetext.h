@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 
 /// The text of a received web page in the character set it declares.
 namespace PageText {
@@ -17,5 +18,33 @@ QByteArray charsetOfPage(QByteArrayView page);
 /// Windows-1252. UTF-8 and UTF-16 are read as such; every other name, and ISO-8859-1 and ASCII
 /// among them, as Windows-1252, as browsers do.
 QString decode(QByteArrayView body, QByteArrayView contentType);
+
+/// decode() block by block, so that a long page never exists as text all at once: the blocks'
+/// texts one after the other are the text decode() gives. Holds a view of the body, which has to
+/// stay unchanged while the decoder is in use.
+class BlockDecoder
+{
+public:
+    BlockDecoder(QByteArrayView body, QByteArrayView contentType);
+
+    bool atEnd() const { return m_pos >= m_body.size(); }
+    /// Replaces text by the text of the next block of about blockBytes bytes, reusing text's
+    /// storage. A block's text ends with a whole character: never within a character's bytes and,
+    /// unless the body ends there, never between the two halves of a surrogate pair.
+    void decodeNext(qsizetype blockBytes, QString& text);
+
+private:
+    enum class Charset { Windows1252, Utf8, Utf16 };
+
+    qsizetype blockEnd(qsizetype blockBytes) const;
+
+    QByteArrayView m_body;
+    qsizetype m_pos = 0;
+    Charset m_charset = Charset::Windows1252;
+    QStringDecoder m_decoder;
+    /// The first half of a surrogate pair that the last block ended with, held for the next; or 0.
+    char16_t m_heldHalf = 0;
+    bool m_started = false;
+};
 
 } // namespace PageText

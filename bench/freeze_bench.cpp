@@ -1,0 +1,222 @@
+// Driver of bench/freeze-bench.sh: runs the real main window through one check against a server on
+// 127.0.0.1 and measures how late the window's thread handles events meanwhile.
+//
+//     freeze_bench PORT [--3d]
+//
+// A thread of its own posts an event with its posting time to the window's thread every 10 ms,
+// from the press of "&Prüfen" until the check has ended (the chart shown, or the refusal box open;
+// the box is answered). Each event's delay is the time from its posting to its handling. Prints
+// one line:
+//     events=N max_ms=... median_ms=... p95_ms=... busy_ms=... peak_rss_kb=... outcome=chart|refused rows=R
+// busy_ms is the most processor time the window's thread used between the handling of two events.
+// peak_rss_kb is the process's peak resident memory (VmHWM), so each case runs in its own process.
+
+#include "components/chartcontrol.h"
+#include "core/mainwindow.h"
+#include "net/connectionprobe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+class AlwaysOnline : public ConnectionProbe
+{
+public:
+    ConnectionApi DetectConnectionApi() override { return ConnectionApi::NamedConnection; }
+    QString GetConnectionName(bool) override { return QStringLiteral("Messnetz"); }
+};
+
+const QEvent::Type StampType = QEvent::Type(QEvent::User + 17);
+
+// One clock for both threads: QElapsedTimer's monotonic clock, in nanoseconds since its start.
+QElapsedTimer& benchClock()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+class StampEvent : public QEvent
+{
+public:
+    StampEvent()
+        : QEvent(StampType)
+        , posted(benchClock().nsecsElapsed())
+    {}
+    const qint64 posted;
+};
+
+// The processor time the calling thread has used, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Records the delay of every stamp event it handles, and the processor time the window's thread
+// used between two of them: a long delay with little processor time is a wait for the processor
+// (a machine busy with other work), one with much processor time is the window's own work.
+class DelayRecorder : public QObject
+{
+public:
+    std::vector<double> delaysMs;
+    double longestBusyMs = 0;
+    bool recording = true;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != StampType) {
+            return QObject::event(event);
+        }
+        const qint64 cpu = threadCpuNs();
+        if (recording) {
+            delaysMs.push_back(double(benchClock().nsecsElapsed() - static_cast<StampEvent*>(event)->posted) / 1e6);
+            if (m_lastCpu != 0) {
+                longestBusyMs = std::max(longestBusyMs, double(cpu - m_lastCpu) / 1e6);
+            }
+        }
+        m_lastCpu = cpu;
+        return true;
+    }
+
+private:
+    qint64 m_lastCpu = 0;
+};
+
+// Posts a stamp event to the recorder every 10 ms from a thread of its own, so that a blocked
+// window thread does not hold the posting back.
+class StampPoster : public QThread
+{
+public:
+    explicit StampPoster(QObject* receiver)
+        : m_receiver(receiver)
+    {}
+    void finish() { m_running.storeRelease(0); }
+
+protected:
+    void run() override
+    {
+        qint64 next = benchClock().nsecsElapsed();
+        while (m_running.loadAcquire() != 0) {
+            QCoreApplication::postEvent(m_receiver, new StampEvent, Qt::HighEventPriority);
+            next += 10'000'000;
+            const qint64 wait = next - benchClock().nsecsElapsed();
+            if (wait > 0) {
+                QThread::usleep(quint64(wait / 1000));
+            }
+        }
+    }
+
+private:
+    QObject* m_receiver;
+    QAtomicInt m_running = 1;
+};
+
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    benchClock().start();
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: freeze_bench PORT [--3d]\n");
+        return 2;
+    }
+    const QString port = args.at(1);
+    const bool chart3D = args.contains(QStringLiteral("--3d"));
+
+    QTemporaryDir dir;
+    AlwaysOnline probe;
+    MainWindow form(StartMode::Interactive, probe, dir.filePath(QStringLiteral("Pegelwart.INI")));
+    form.load();
+    form.show();
+    form.ticker().stop();
+    form.setAccountText(AccountField::Domain, QStringLiteral("127.0.0.1:") + port);
+    form.setAccountText(AccountField::Limit, QStringLiteral("100000000"));
+    form.setAccountText(AccountField::Login, QStringLiteral("messung"));
+    form.setAccountText(AccountField::Password, QStringLiteral("geheim"));
+    form.setCheckButtonEnabled(true);
+    auto* box3D = form.findChild<QCheckBox*>(QStringLiteral("chart3DCheckBox"));
+    if (chart3D && box3D && !box3D->isChecked()) {
+        box3D->click();
+    }
+
+    DelayRecorder recorder;
+    StampPoster poster(&recorder);
+    QString outcome;
+    auto end = [&](const QString& how) {
+        if (!outcome.isEmpty()) {
+            return;
+        }
+        outcome = how;
+        // A little more, so that the handling of the end itself is measured too.
+        QTimer::singleShot(300, &app, [&] {
+            recorder.recording = false;
+            poster.finish();
+            app.quit();
+        });
+    };
+    QObject::connect(&form.check(), &TrafficCheck::evaluated, &app, [&] { end(QStringLiteral("chart")); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            end(form.check().stage() == CheckStage::ShowingRefusal ? QStringLiteral("refused") : QStringLiteral("box"));
+            box->accept();
+        }
+    });
+    watch.start(20);
+    QTimer::singleShot(5 * 60 * 1000, &app, [&] { end(QStringLiteral("timeout")); });
+
+    QTimer::singleShot(200, &app, [&] {
+        poster.start();
+        form.findChild<QPushButton*>(QStringLiteral("checkButton"))->click();
+    });
+    app.exec();
+    poster.wait();
+
+    const std::vector<double>& delays = recorder.delaysMs;
+    std::printf("events=%zu max_ms=%.1f median_ms=%.1f p95_ms=%.1f busy_ms=%.1f peak_rss_kb=%lld outcome=%s rows=%d\n",
+                delays.size(), delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()),
+                percentile(delays, 0.5), percentile(delays, 0.95), recorder.longestBusyMs, peakResidentKb(),
+                qPrintable(outcome), form.chartControl().rowCount());
+    return 0;
+}
