@@ -25,29 +25,26 @@ if [ -z "$driver" ]; then
     driver=build-bench/bench/soak_driver
 fi
 driver=$(realpath "$driver")
-command -v curl >/dev/null || { echo "curl is missing" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/soak.XXXXXX")
 server_pid=
 cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Two free ports: the server takes one, the other stays closed for the refused connections.
-read -r port closed_port < <(python3 -c '
-import socket
-a, b = socket.socket(), socket.socket()
-a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
-print(a.getsockname()[1], b.getsockname()[1])')
-python3 bench/soak_server.py "$port" tests/data/traffic.html >"$work/server.log" 2>&1 &
+python3 bench/soak_server.py tests/data/traffic.html >"$work/server.out" 2>"$work/server.log" &
 server_pid=$!
-for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+for _ in $(seq 100); do
+    grep -q '^ready' "$work/server.out" && break
     sleep 0.1
 done
-curl -s -o /dev/null "http://127.0.0.1:$port/" || { echo "the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
+read -r ready port closed_port <"$work/server.out" || true
+[ "${ready:-}" = ready ] || { echo "the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
 
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"

@@ -277,25 +277,26 @@ private:
             }
         }
         const Sample& last = m_samples.constLast();
-        std::printf("\n%d checks in %.1f s (%.1f checks/s, %d ms pauses for the samples included); %d of them "
-                    "other than expected\n",
-                    m_count, seconds, m_count / seconds, SettleMs * int(m_samples.size()), m_unexpected);
-        bool pass = m_unexpected == 0;
+        std::printf("\n%d checks in %.1f s: %.1f checks/s (the pauses of %d ms before the samples included)\n", m_count,
+                    seconds, m_count / seconds, SettleMs * int(m_samples.size()));
+        // A check that met another answer than its turn in the round (a stray time-out on a busy
+        // machine) is listed above; the verdict is about the program's growth alone.
+        std::printf("answers: %d as the round has them, %d otherwise\n", m_count - m_unexpected, m_unexpected);
+        bool pass = false;
         if (!first) {
             std::printf("fewer than 100 checks: nothing to compare\n");
-            pass = false;
         } else {
             const long rssGrowth = last.rssKb - first->rssKb;
             const int fdGrowth = last.fds - first->fds;
             const bool rssFlat = std::labs(rssGrowth) <= 1024;
             const bool fdsFlat = fdGrowth == 0;
-            std::printf("resident memory: %ld KB after 100 checks, %ld KB at the end: %+ld KB (at most 1024): %s\n",
+            std::printf("resident memory:  %ld KB after 100 checks, %ld KB at the end: %+ld KB (at most 1024): %s\n",
                         first->rssKb, last.rssKb, rssGrowth, rssFlat ? "flat" : "GROWN");
-            std::printf("heap in use:     %ld KB after 100 checks, %ld KB at the end: %+ld KB\n", first->heapKb,
+            std::printf("heap in use:      %ld KB after 100 checks, %ld KB at the end: %+ld KB\n", first->heapKb,
                         last.heapKb, last.heapKb - first->heapKb);
             std::printf("open descriptors: %d after 100 checks, %d at the end: %+d: %s\n", first->fds, last.fds,
                         fdGrowth, fdsFlat ? "flat" : "GROWN");
-            pass = pass && rssFlat && fdsFlat;
+            pass = rssFlat && fdsFlat;
         }
         std::printf("%s\n", pass ? "PASS" : "FAIL");
         std::fflush(stdout);

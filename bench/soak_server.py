@@ -13,7 +13,11 @@ Basic auth, and each request that carries credentials with the next answer of a 
 A request without credentials gets the challenge, as the web host's server sends it; the round
 moves on only with the answers to requests that carry credentials, one per check.
 
-    soak_server.py PORT PAGE_FILE
+The server takes a free port, and holds a second one bound without listening, so that a connection
+to it is refused and no other program on the machine can take it meanwhile. Once it answers, it
+prints "ready PORT REFUSING_PORT".
+
+    soak_server.py PAGE_FILE
 """
 
 import http.server
@@ -107,11 +111,12 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def main():
-    port = int(sys.argv[1])
-    with open(sys.argv[2], "rb") as page:
+    with open(sys.argv[1], "rb") as page:
         Handler.page = page.read()
-    server = Server(("127.0.0.1", port), Handler)
-    print("ready", flush=True)
+    refusing = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    refusing.bind(("127.0.0.1", 0))
+    server = Server(("127.0.0.1", 0), Handler)
+    print("ready", server.server_address[1], refusing.getsockname()[1], flush=True)
     server.serve_forever()
 
 
