@@ -178,6 +178,12 @@ void TstIniFile::readRules_data()
     QTest::newRow("no final line end") << QByteArray("[common]\r\n3=ende") << "common"
                                        << "3"
                                        << "ende";
+    QTest::newRow("cut in the middle of a value") << QByteArray("[common]\r\n0=07B00EF00250") << "common"
+                                                  << "0"
+                                                  << "07B00EF00250";
+    QTest::newRow("binary junk around the section")
+        << QByteArray("\xff\x00\xfe=\x01\r\n[common]\r\n0=AB\x00" "CD\r\n\x80\x81\x00", 29) << "common"
+        << "0" << QString(QStringLiteral("AB") + QChar(0) + QStringLiteral("CD"));
     QTest::newRow("empty file") << QByteArray() << "common"
                                 << "0"
                                 << "<default>";
@@ -237,7 +243,9 @@ void TstIniFile::writeKeepsTheRestOfTheFile()
 void TstIniFile::writtenValuesReadBack()
 {
     IniStore store;
-    const QStringList values = {"0A1B2C3D", "", "mit  Blanks innen", "ÄÖÜ€"};
+    const QStringList values = {
+        "0A1B2C3D", "",  "mit  Blanks innen", "ÄÖÜ€", " Blank vorn", "Blank hinten\t", "\"in Anführung\"", "\"\"",
+        "\"",       "  "};
     for (int i = 0; i < values.size(); ++i) {
         QVERIFY(store.WriteIniValue("common", QString::number(i), values.at(i), iniPath()));
     }
@@ -307,6 +315,8 @@ void TstIniFile::longValueIsCut_data()
     QTest::newRow("far above") << 100000 << IniStore::MaxValueLength;
 }
 
+// A value in the file (written by hand or by another program) longer than a read returns is cut;
+// the store itself writes only what it reads back whole and refuses anything longer.
 void TstIniFile::longValueIsCut()
 {
     QFETCH(int, length);
@@ -315,11 +325,19 @@ void TstIniFile::longValueIsCut()
     for (int i = 0; i < length; ++i) {
         value += QChar(u'A' + i % 26);
     }
+    const QByteArray inFile = "[common]\r\n0=" + value.toLatin1() + "\r\n1=danach\r\n";
+    writeBytes(iniPath(), inFile);
     IniStore store;
-    QVERIFY(store.WriteIniValue("common", "0", value, iniPath()));
-    QVERIFY(store.WriteIniValue("common", "1", "danach", iniPath()));
     QCOMPARE(store.ReadIniValue("common", "0", "", iniPath()), value.left(expected));
     QCOMPARE(store.ReadIniValue("common", "1", "", iniPath()), QStringLiteral("danach"));
+
+    const bool fits = length <= IniStore::MaxValueLength;
+    QCOMPARE(IniStore::isStorableValue(value), fits);
+    QCOMPARE(store.WriteIniValue("common", "2", value, iniPath()), fits);
+    QCOMPARE(IniStore().ReadIniValue("common", "2", "<keiner>", iniPath()), fits ? value : QStringLiteral("<keiner>"));
+    if (!fits) {
+        QCOMPARE(readBytes(iniPath()), inFile);
+    }
 }
 
 void TstIniFile::fileIsOwnerOnly()
