@@ -1,5 +1,6 @@
 #include "system/inifile.h"
 
+#include "system/replacedfile.h"
 #include "util/cp1252.h"
 
 #include <QDir>
@@ -224,6 +225,7 @@ bool IniStore::WriteIniValue(const QString& section, const QString& key, const Q
         return false;
     }
     setValue(*lines, section, key, storedForm(value));
+    ReplacedFile::removeLeftovers(m_currentIniFile);
     return saveLines(m_currentIniFile, *lines);
 }
 

@@ -55,6 +55,7 @@ private slots:
     void longValueIsCut();
     void fileIsOwnerOnly();
     void fileIsReplacedNotRewritten();
+    void writeRemovesLeftoversOfCutWrites();
     void failedWriteReportsFalse();
     void createsMissingConfigFolder();
 
@@ -182,7 +183,10 @@ void TstIniFile::readRules_data()
                                                   << "0"
                                                   << "07B00EF00250";
     QTest::newRow("binary junk around the section")
-        << QByteArray("\xff\x00\xfe=\x01\r\n[common]\r\n0=AB\x00" "CD\r\n\x80\x81\x00", 29) << "common"
+        << QByteArray("\xff\x00\xfe=\x01\r\n[common]\r\n0=AB\x00"
+                      "CD\r\n\x80\x81\x00",
+                      29)
+        << "common"
         << "0" << QString(QStringLiteral("AB") + QChar(0) + QStringLiteral("CD"));
     QTest::newRow("empty file") << QByteArray() << "common"
                                 << "0"
@@ -364,6 +368,25 @@ void TstIniFile::fileIsReplacedNotRewritten()
     QCOMPARE(readBytes(link), before);
     QCOMPARE(readBytes(iniPath()), QByteArray("[common]\r\n0=NEU\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A crash between writing the new content and renaming it over the file leaves it beside the file;
+// the next write removes it, and only it.
+void TstIniFile::writeRemovesLeftoversOfCutWrites()
+{
+    writeBytes(iniPath(), "[common]\r\n0=ALT\r\n");
+    const QStringList leftovers = {QStringLiteral("Pegelwart.INI.moRVKx"), QStringLiteral("Pegelwart.INI.000000")};
+    const QStringList others = {QStringLiteral("Pegelwart.INI.bak"),     QStringLiteral("Pegelwart.INI.moRVK"),
+                                QStringLiteral("Pegelwart.INI.moRVKxy"), QStringLiteral("Pegelwart.INI.mo_VKx"),
+                                QStringLiteral("pegelwart.ini.moRVKx"),  QStringLiteral("Andere.INI.moRVKx")};
+    for (const QString& name : leftovers + others) {
+        writeBytes(m_dir->filePath(name), "[common]\r\n0=NEUER\r\n");
+    }
+    QVERIFY(IniStore().WriteIniValue("common", "1", "NEU", iniPath()));
+    QStringList expected = others + QStringList{QStringLiteral("Pegelwart.INI")};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(readBytes(iniPath()), QByteArray("[common]\r\n0=ALT\r\n1=NEU\r\n"));
 }
 
 void TstIniFile::failedWriteReportsFalse()
