@@ -202,7 +202,7 @@ void TstCrashSafety::killedWhileWritingLeavesOldOrNewVersion()
 
     QProcess last;
     QVERIFY(runLoop(last, {QStringLiteral("1")}));
-    QVERIFY(last.waitForFinished(30000));
+    QVERIFY(last.waitForFinished(60000)); // an empty lock of the store counts as stale after 30 s
     QCOMPARE(last.exitCode(), 0);
     problem = readVersions(m_ini, m_settings, versions);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
