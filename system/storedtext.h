@@ -23,12 +23,8 @@ public:
 
 namespace StoredText {
 
-/// Length of the coded form of a text of length characters.
-constexpr qsizetype CodedLength(qsizetype length)
-{
-    return 4 * (length + 1);
-}
-/// The longest text whose coded form has at most codedLimit characters.
+/// The longest text whose coded form (four digits per character and four more) has at most
+/// codedLimit characters.
 constexpr qsizetype LongestTextFor(qsizetype codedLimit)
 {
     return codedLimit / 4 - 1;

@@ -1,9 +1,10 @@
 // Writes the account file and the settings as the program does, version after version, until it
 // is killed: the crash test ends it at random moments and then looks at what the files hold.
 //   writeloop INIPATH [ROUNDS]
-// Starts at the version that the account file's first field holds (1 when it holds none), writes the four account
-// fields (coded, as the settings panel does) and then four settings per version, prints "schreibt" once the first write
-// is under way, and ends after ROUNDS versions (never without ROUNDS).
+// Starts at the version that the account file's first field holds (1 when it holds none), so a
+// version cut short by a kill is written again whole; writes the four account fields (coded, as
+// the settings panel does) and then four settings per version; prints "schreibt" before its first
+// write; ends after ROUNDS versions, and without ROUNDS only when killed.
 
 #include "core/accountfile.h"
 #include "system/settingsregistry.h"
@@ -52,7 +53,6 @@ int main(int argc, char* argv[])
         WriteVersions::versionOf(AccountFile::read(ini, AccountField::Domain, iniPath), QStringLiteral("d"));
     std::fputs("schreibt\n", stdout);
     std::fflush(stdout);
-    // A version cut short by the last kill is written again whole before the next one begins.
     const qint64 first = std::max<qint64>(last, 1);
     for (qint64 n = first; rounds < 0 || n < first + rounds; ++n) {
         if (!writeVersion(n, ini, iniPath, random)) {
