@@ -63,15 +63,17 @@ void SettingsPanel::LoadOptions()
 bool SettingsPanel::storeAccountField(AccountField field)
 {
     bool stored = false;
-    const std::optional<QString> coded = StoredText::EncodeStoredText(m_view.accountText(field), m_random);
+    const QString text = m_view.accountText(field);
+    const std::optional<QString> coded = StoredText::EncodeStoredText(text, m_random);
     if (!coded) {
-        m_view.messageBox(
-            QStringLiteral("Das Feld \u201E%1\u201C enthält ein Zeichen, das sich nicht speichern lässt.\n\n"
-                           "Gespeichert werden können die Zeichen westeuropäischer Sprachen. "
-                           "Bitte ändern Sie die Eingabe; bis dahin bleibt der zuletzt gespeicherte "
-                           "Wert erhalten.")
-                .arg(caption(field)),
-            MainView::Icon::Warning);
+        refuseAccountField(field, QStringLiteral("enthält ein Zeichen, das sich nicht speichern lässt.\n\n"
+                                                 "Gespeichert werden können die Zeichen westeuropäischer Sprachen."));
+    } else if (!IniStore::isStorableValue(*coded)) {
+        // The file would give back a cut coded value, i.e. other text, at the next start.
+        refuseAccountField(field, QStringLiteral("ist zu lang, um gespeichert zu werden (%1 Zeichen).\n\n"
+                                                 "Gespeichert werden können bis zu %2 Zeichen.")
+                                      .arg(text.size())
+                                      .arg(StoredText::LongestTextFor(IniStore::MaxValueLength)));
     } else if (AccountFile::write(m_ini, field, *coded, m_iniPath)) {
         stored = true;
     } else {
@@ -80,6 +82,14 @@ bool SettingsPanel::storeAccountField(AccountField field)
     m_view.setCheckButtonEnabled(AccountDataComplete(m_view));
     showEntryHint(field);
     return stored;
+}
+
+void SettingsPanel::refuseAccountField(AccountField field, const QString& reason)
+{
+    m_view.messageBox(QStringLiteral("Das Feld \u201E%1\u201C %2 Bitte ändern Sie die Eingabe; bis dahin bleibt der "
+                                     "zuletzt gespeicherte Wert erhalten.")
+                          .arg(caption(field), reason),
+                      MainView::Icon::Warning);
 }
 
 void SettingsPanel::showEntryHint(AccountField field)

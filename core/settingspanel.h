@@ -49,6 +49,8 @@ public:
     void reportWriteFailure(const QString& file);
 
 private:
+    /// Tells the user why field's text is not stored; reason completes "Das Feld „…“".
+    void refuseAccountField(AccountField field, const QString& reason);
     void onLanBoxChanged();
     void onProxyBoxChanged();
     void onAutoStopBoxChanged();

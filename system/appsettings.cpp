@@ -1,5 +1,7 @@
 #include "system/appsettings.h"
 
+#include "system/replacedfile.h"
+
 #include <QSettings>
 
 namespace AppSettings {
@@ -17,6 +19,9 @@ QSettings openStore()
 bool SaveAppSetting(const QString& key, const QVariant& value)
 {
     QSettings store = openStore();
+    // The settings store cleans up its own lock after a crash, but not the new content that a
+    // crash between writing and renaming left beside the file.
+    ReplacedFile::removeLeftovers(store.fileName());
     store.setValue(key, value.toString());
     // Written at once, so that a failure reaches the caller while the user still sees the change.
     store.sync();

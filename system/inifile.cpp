@@ -1,5 +1,6 @@
 #include "system/inifile.h"
 
+#include "system/replacedfile.h"
 #include "util/cp1252.h"
 
 #include <QDir>
@@ -136,6 +137,15 @@ std::optional<QStringList> readLines(const QString& path)
     return lines;
 }
 
+// The value as the line keeps it: in double quotes where the read would otherwise drop blanks at
+// its ends or a pair of quotes around it.
+QString storedForm(const QString& value)
+{
+    const QLatin1Char quote('"');
+    const bool quotedAlready = value.size() >= 2 && value.startsWith(quote) && value.endsWith(quote);
+    return trimBlanks(value) != value || quotedAlready ? quote + value + quote : value;
+}
+
 void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value)
 {
     const qsizetype at = findKey(lines, section, key);
@@ -169,8 +179,8 @@ bool fitsOnLine(const QString& text)
 // than written into the file.
 bool isStorable(const QString& section, const QString& key, const QString& value)
 {
-    return fitsOnLine(section) && fitsOnLine(key) && fitsOnLine(value) && !key.contains(QLatin1Char('=')) &&
-           !section.contains(QLatin1Char(']'));
+    return fitsOnLine(section) && fitsOnLine(key) && IniStore::isStorableValue(value) &&
+           !key.contains(QLatin1Char('=')) && !section.contains(QLatin1Char(']'));
 }
 
 bool saveLines(const QString& path, const QStringList& lines)
@@ -214,8 +224,15 @@ bool IniStore::WriteIniValue(const QString& section, const QString& key, const Q
     if (!lines) {
         return false;
     }
-    setValue(*lines, section, key, value);
+    setValue(*lines, section, key, storedForm(value));
+    ReplacedFile::removeLeftovers(m_currentIniFile);
     return saveLines(m_currentIniFile, *lines);
+}
+
+bool IniStore::isStorableValue(const QString& value)
+{
+    // A longer value would come back cut, which for a coded value means other text.
+    return value.size() <= MaxValueLength && fitsOnLine(value) && Cp1252::encode(value).has_value();
 }
 
 void IniStore::remember(const QString& iniPath)

@@ -19,10 +19,13 @@ public:
     QString ReadIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath);
     /// Writes value under key in section, creating what is missing (the file's folder too) and
     /// keeping every other line of the file. The file is replaced atomically and readable by its
-    /// owner only. Returns false, leaving the old file as it was, when it could not be written or
-    /// when the text cannot be stored in it (a line break, a key with "=", a section with "]", a
-    /// character without a Windows-1252 byte).
+    /// owner only; what an earlier replacement cut short left beside it is removed. Returns false, leaving the old file
+    /// as it was, when it could not be written or when the text cannot be stored in it (a key with "=", a section with
+    /// "]", or a value that isStorableValue refuses). Every value written reads back exactly.
     bool WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath);
+    /// Whether value can be written so that a read gives it back exactly: at most MaxValueLength
+    /// characters, no line break or NUL, and only characters with a Windows-1252 byte.
+    static bool isStorableValue(const QString& value);
     /// The file that reads and writes go to; empty until a path was given.
     QString CurrentIniFile() const { return m_currentIniFile; }
 

@@ -14,8 +14,10 @@ QString GetAppFolder();
 QString GetExePath();
 /// The per-user config folder that holds the settings store's file, with a trailing separator.
 QString GetUserConfigFolder();
-/// Where Pegelwart.INI lives: beside the program, or in the per-user config folder when the
-/// program's folder cannot be written and holds no such file yet.
+/// Where Pegelwart.INI lives: beside the program when the program's folder can be written, else in
+/// the per-user config folder. A file beside the program is then copied to the per-user folder
+/// once, when no per-user file exists yet; should that copy fail, the file beside the program is
+/// the answer.
 QString GetIniPath();
 /// GetIniPath for the given folders (both with a trailing separator).
 QString GetIniPath(const QString& appFolder, const QString& userConfigFolder);

@@ -23,6 +23,13 @@ public:
 
 namespace StoredText {
 
+/// The longest text whose coded form (four digits per character and four more) has at most
+/// codedLimit characters.
+constexpr qsizetype LongestTextFor(qsizetype codedLimit)
+{
+    return codedLimit / 4 - 1;
+}
+
 /// Upper-case hexadecimal digits of value, padded with "0" in front to at least digits characters;
 /// a longer text is not shortened. A negative value is written as its 32-bit two's complement.
 QString HexText(qint64 value, int digits);

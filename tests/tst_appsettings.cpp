@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -65,6 +66,7 @@ private slots:
     void savedValuesAreTextInTheUserFile();
     void savedValueOutlivesTheProcess();
     void failedSaveIsReported();
+    void saveRemovesLeftoversOfCutWrites();
 };
 
 void TstAppSettings::initTestCase()
@@ -148,6 +150,30 @@ void TstAppSettings::failedSaveIsReported()
 
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     QCOMPARE(runSelf({QStringLiteral("save"), QStringLiteral("LAN"), QStringLiteral("1")}, env).exitCode, 0);
+}
+
+// A crash between writing the new content and renaming it over the file leaves it beside the file;
+// the next save removes it, and only it.
+void TstAppSettings::saveRemovesLeftoversOfCutWrites()
+{
+    QVERIFY(SaveAppSetting(QStringLiteral("LAN"), 1));
+    const QDir folder = QFileInfo(expectedFile()).absoluteDir();
+    const QStringList leftovers = {QStringLiteral("Pegelwart.conf.GYNjoD"), QStringLiteral("Pegelwart.conf.a1B2c3")};
+    const QStringList others = {QStringLiteral("Pegelwart.conf.bak"), QStringLiteral("Pegelwart.conf.GYNjo"),
+                                QStringLiteral("Pegelwart.conf.GYNjoDx"), QStringLiteral("Pegelwart.conf.GY-joD"),
+                                QStringLiteral("Andere.conf.GYNjoD")};
+    for (const QString& name : leftovers + others) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(SaveAppSetting(QStringLiteral("LAN"), 0));
+    QStringList expected = others + QStringList{QStringLiteral("Pegelwart.conf")};
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(GetAppSetting(QStringLiteral("LAN"), 9), QStringLiteral("0"));
+    for (const QString& name : others) {
+        QVERIFY(QFile::remove(folder.filePath(name)));
+    }
 }
 
 int main(int argc, char* argv[])

@@ -55,6 +55,7 @@ private slots:
     void longValueIsCut();
     void fileIsOwnerOnly();
     void fileIsReplacedNotRewritten();
+    void writeRemovesLeftoversOfCutWrites();
     void failedWriteReportsFalse();
     void createsMissingConfigFolder();
 
@@ -178,6 +179,15 @@ void TstIniFile::readRules_data()
     QTest::newRow("no final line end") << QByteArray("[common]\r\n3=ende") << "common"
                                        << "3"
                                        << "ende";
+    QTest::newRow("cut in the middle of a value") << QByteArray("[common]\r\n0=07B00EF00250") << "common"
+                                                  << "0"
+                                                  << "07B00EF00250";
+    QTest::newRow("binary junk around the section")
+        << QByteArray("\xff\x00\xfe=\x01\r\n[common]\r\n0=AB\x00"
+                      "CD\r\n\x80\x81\x00",
+                      29)
+        << "common"
+        << "0" << QString(QStringLiteral("AB") + QChar(0) + QStringLiteral("CD"));
     QTest::newRow("empty file") << QByteArray() << "common"
                                 << "0"
                                 << "<default>";
@@ -237,7 +247,9 @@ void TstIniFile::writeKeepsTheRestOfTheFile()
 void TstIniFile::writtenValuesReadBack()
 {
     IniStore store;
-    const QStringList values = {"0A1B2C3D", "", "mit  Blanks innen", "ÄÖÜ€"};
+    const QStringList values = {
+        "0A1B2C3D", "",  "mit  Blanks innen", "ÄÖÜ€", " Blank vorn", "Blank hinten\t", "\"in Anführung\"", "\"\"",
+        "\"",       "  "};
     for (int i = 0; i < values.size(); ++i) {
         QVERIFY(store.WriteIniValue("common", QString::number(i), values.at(i), iniPath()));
     }
@@ -307,6 +319,8 @@ void TstIniFile::longValueIsCut_data()
     QTest::newRow("far above") << 100000 << IniStore::MaxValueLength;
 }
 
+// A value in the file (written by hand or by another program) longer than a read returns is cut;
+// the store itself writes only what it reads back whole and refuses anything longer.
 void TstIniFile::longValueIsCut()
 {
     QFETCH(int, length);
@@ -315,11 +329,19 @@ void TstIniFile::longValueIsCut()
     for (int i = 0; i < length; ++i) {
         value += QChar(u'A' + i % 26);
     }
+    const QByteArray inFile = "[common]\r\n0=" + value.toLatin1() + "\r\n1=danach\r\n";
+    writeBytes(iniPath(), inFile);
     IniStore store;
-    QVERIFY(store.WriteIniValue("common", "0", value, iniPath()));
-    QVERIFY(store.WriteIniValue("common", "1", "danach", iniPath()));
     QCOMPARE(store.ReadIniValue("common", "0", "", iniPath()), value.left(expected));
     QCOMPARE(store.ReadIniValue("common", "1", "", iniPath()), QStringLiteral("danach"));
+
+    const bool fits = length <= IniStore::MaxValueLength;
+    QCOMPARE(IniStore::isStorableValue(value), fits);
+    QCOMPARE(store.WriteIniValue("common", "2", value, iniPath()), fits);
+    QCOMPARE(IniStore().ReadIniValue("common", "2", "<keiner>", iniPath()), fits ? value : QStringLiteral("<keiner>"));
+    if (!fits) {
+        QCOMPARE(readBytes(iniPath()), inFile);
+    }
 }
 
 void TstIniFile::fileIsOwnerOnly()
@@ -346,6 +368,25 @@ void TstIniFile::fileIsReplacedNotRewritten()
     QCOMPARE(readBytes(link), before);
     QCOMPARE(readBytes(iniPath()), QByteArray("[common]\r\n0=NEU\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A crash between writing the new content and renaming it over the file leaves it beside the file;
+// the next write removes it, and only it.
+void TstIniFile::writeRemovesLeftoversOfCutWrites()
+{
+    writeBytes(iniPath(), "[common]\r\n0=ALT\r\n");
+    const QStringList leftovers = {QStringLiteral("Pegelwart.INI.moRVKx"), QStringLiteral("Pegelwart.INI.000000")};
+    const QStringList others = {QStringLiteral("Pegelwart.INI.bak"),     QStringLiteral("Pegelwart.INI.moRVK"),
+                                QStringLiteral("Pegelwart.INI.moRVKxy"), QStringLiteral("Pegelwart.INI.mo_VKx"),
+                                QStringLiteral("pegelwart.ini.moRVKx"),  QStringLiteral("Andere.INI.moRVKx")};
+    for (const QString& name : leftovers + others) {
+        writeBytes(m_dir->filePath(name), "[common]\r\n0=NEUER\r\n");
+    }
+    QVERIFY(IniStore().WriteIniValue("common", "1", "NEU", iniPath()));
+    QStringList expected = others + QStringList{QStringLiteral("Pegelwart.INI")};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(readBytes(iniPath()), QByteArray("[common]\r\n0=ALT\r\n1=NEU\r\n"));
 }
 
 void TstIniFile::failedWriteReportsFalse()

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Paths;
 
@@ -35,6 +37,8 @@ private slots:
     void iniPathRule_data();
     void iniPathRule();
     void iniPathWithRealFolders();
+    void iniFileTakenOverFromReadOnlyFolder();
+    void takeOverThatFailsKeepsTheFileBesideTheProgram();
     void iniPathOfTheRunningProgram();
     void programPathsThroughALink();
 
@@ -80,7 +84,7 @@ void TstPaths::iniPathRule_data()
     QTest::addColumn<bool>("besideProgram");
     QTest::newRow("writable folder without file") << false << true << true;
     QTest::newRow("writable folder with file") << true << true << true;
-    QTest::newRow("read-only folder with file") << true << false << true;
+    QTest::newRow("read-only folder with file") << true << false << false;
     QTest::newRow("read-only folder without file") << false << false << false;
 }
 
@@ -121,6 +125,74 @@ void TstPaths::iniPathWithRealFolders()
              userFolder + QStringLiteral("Pegelwart.INI"));
     QCOMPARE(GetIniPath(QStringLiteral("/"), userFolder, [](const QString&) { return true; }),
              QStringLiteral("/Pegelwart.INI"));
+}
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+// An installed program's folder that its user cannot write, holding an older installation's file:
+// the file is copied to the per-user folder once and used there, and stays as it is.
+void TstPaths::iniFileTakenOverFromReadOnlyFolder()
+{
+    const QString appFolder = m_dir->path() + QStringLiteral("/bin/");
+    const QString userFolder = m_dir->path() + QStringLiteral("/config/Korvex Software/");
+    const QString besideProgram = appFolder + QStringLiteral("Pegelwart.INI");
+    const QString perUser = userFolder + QStringLiteral("Pegelwart.INI");
+    const QByteArray older = "[common]\r\n0=0A3B1234\r\n3=\xC4\xD6\xDC\r\n";
+    QVERIFY(QDir().mkpath(appFolder));
+    QVERIFY(writeFile(besideProgram, older));
+    QVERIFY(QFile::setPermissions(appFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(appFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    // root may write into any folder, so the real test of the folder only decides for other users.
+    const auto readOnly = [](const QString&) { return false; };
+    if (::geteuid() != 0) {
+        QCOMPARE(GetIniPath(appFolder, userFolder), perUser);
+    } else {
+        QCOMPARE(GetIniPath(appFolder, userFolder, readOnly), perUser);
+    }
+    QCOMPARE(contentOf(perUser), older);
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(perUser) & others, QFileDevice::Permissions());
+    QCOMPARE(contentOf(besideProgram), older);
+    QCOMPARE(QDir(userFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Pegelwart.INI")});
+
+    // Taken over once: later edits in the per-user file are not overwritten at the next start.
+    QVERIFY(writeFile(perUser, "[common]\r\n0=FFFF\r\n"));
+    QCOMPARE(GetIniPath(appFolder, userFolder, readOnly), perUser);
+    QCOMPARE(contentOf(perUser), QByteArray("[common]\r\n0=FFFF\r\n"));
+    QCOMPARE(contentOf(besideProgram), older);
+
+    // Once the folder can be written again, the file beside the program is the one.
+    QCOMPARE(GetIniPath(appFolder, userFolder, [](const QString&) { return true; }), besideProgram);
+}
+
+void TstPaths::takeOverThatFailsKeepsTheFileBesideTheProgram()
+{
+    const QString appFolder = m_dir->path() + QStringLiteral("/bin/");
+    QVERIFY(QDir().mkpath(appFolder));
+    QVERIFY(writeFile(appFolder + QStringLiteral("Pegelwart.INI"), "[common]\r\n0=0000\r\n"));
+    // A folder below a regular file cannot be made, not even by root.
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("datei")), "x"));
+    const QString userFolder = m_dir->filePath(QStringLiteral("datei")) + QStringLiteral("/config/");
+    QCOMPARE(GetIniPath(appFolder, userFolder, [](const QString&) { return false; }),
+             appFolder + QStringLiteral("Pegelwart.INI"));
 }
 
 void TstPaths::iniPathOfTheRunningProgram()

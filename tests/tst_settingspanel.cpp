@@ -39,6 +39,8 @@ private slots:
     void entryHints_data();
     void entryHints();
     void characterWithoutByteIsRefused();
+    void longestTextReadsBackOneMoreIsRefused_data();
+    void longestTextReadsBackOneMoreIsRefused();
     void failedIniWriteIsReported();
     void placementRestored_data();
     void placementRestored();
@@ -419,6 +421,73 @@ void TestSettingsPanel::characterWithoutByteIsRefused()
     QVERIFY(seen.text.contains(QStringLiteral("„Login“")));
     QCOMPARE(storedField(2), QStringLiteral("alt"));
     QCOMPARE(login->text(), QStringLiteral("Ωmega")); // the run still uses what was typed
+}
+
+void TestSettingsPanel::longestTextReadsBackOneMoreIsRefused_data()
+{
+    QTest::addColumn<QString>("editName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("password") << "passwordEdit" << 3 << "Passwort" << QStringLiteral("Pä$s€wört_9");
+    QTest::newRow("login") << "loginEdit" << 2 << "Login" << QStringLiteral("nutzer-ß");
+    QTest::newRow("domain") << "domainEdit" << 0 << "Domain-Name" << QStringLiteral("sub.beispiel-");
+    QTest::newRow("limit") << "limitEdit" << 1 << "Limit in MB" << QStringLiteral("1234567890");
+}
+
+// A pasted text as long as the file can keep whole comes back exactly after a restart; one
+// character more would come back as other text, so it is refused and the stored value stays.
+void TestSettingsPanel::longestTextReadsBackOneMoreIsRefused()
+{
+    QFETCH(QString, editName);
+    QFETCH(int, key);
+    QFETCH(QString, caption);
+    QFETCH(QString, pattern);
+    constexpr int longest = 8190; // four digits per character and four for the mask in 32766
+    QString text;
+    while (text.size() < longest + 1) {
+        text += pattern;
+    }
+    const QString tooLong = text.left(longest + 1);
+    text.truncate(longest);
+    // A limit, so that leaving the limit box on the way gives no hint of its own.
+    SystemStoredTextRandom random;
+    QVERIFY(IniStore().WriteIniValue(QStringLiteral("common"), QStringLiteral("1"),
+                                     *StoredText::EncodeStoredText(QStringLiteral("1000"), random), m_ini));
+    {
+        auto form = loadForm();
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto* edit = form->findChild<QLineEdit*>(editName);
+        edit->setFocus();
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(storedField(key), text);
+    }
+    {
+        auto restarted = loadForm();
+        QVERIFY(restarted);
+        QVERIFY(QTest::qWaitForWindowActive(restarted.get()));
+        auto* edit = restarted->findChild<QLineEdit*>(editName);
+        QCOMPARE(edit->text(), text);
+
+        QFile file(m_ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        edit->setFocus();
+        edit->setText(tooLong);
+        SeenDialog seen;
+        answerMessageBox(QMessageBox::Ok, &seen);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(seen.seen);
+        QVERIFY2(seen.text.contains(QStringLiteral("\u201E%1\u201C ist zu lang").arg(caption)), qPrintable(seen.text));
+        QVERIFY2(seen.text.contains(QStringLiteral("bis zu 8190 Zeichen")), qPrintable(seen.text));
+        QCOMPARE(seen.icon, int(QMessageBox::Warning));
+        QCOMPARE(storedField(key), text);
+        file.seek(0);
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(edit->text(), tooLong); // the run still uses what was typed
+    }
 }
 
 void TestSettingsPanel::failedIniWriteIsReported()

@@ -209,6 +209,12 @@ void TstStoredText::decodeOddInput_data()
     QTest::newRow("mask stops at non-digit") << "0430G003"
                                              << "C";
     QTest::newRow("no digits at all") << "wxyzv" << QString(QChar(0));
+    // Damaged files: a coding cut short takes its last four digits as the mask word.
+    QTest::newRow("coding of abc cut after two groups") << "07B00EF00250"
+                                                        << "S{";
+    QTest::newRow("all digits F") << "FFFFFFFF"
+                                  << "ÿ";
+    QTest::newRow("letters past F read as no digit") << "G0G0G0G0G0G0" << QString(2, QChar(0));
 }
 
 void TstStoredText::decodeOddInput()
