@@ -19,9 +19,11 @@ public:
     QString ReadIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath);
     /// Writes value under key in section, creating what is missing (the file's folder too) and
     /// keeping every other line of the file. The file is replaced atomically and readable by its
-    /// owner only. Returns false, leaving the old file as it was, when it could not be written or
-    /// when the text cannot be stored in it (a line break, a key with "=", a section with "]", a
-    /// character without a Windows-1252 byte).
+    /// owner only. A value with blanks at its ends or double quotes around it is written in double
+    /// quotes, so that it reads back as given. Returns false, leaving the old file as it was, when it
+    /// could not be written or when the text cannot be stored in it (a line break, a key with "=",
+    /// blanks at its ends or a leading ";", a line that would read as a section, a section with
+    /// "]", a character without a Windows-1252 byte).
     bool WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath);
     /// The file that reads and writes go to; empty until a path was given.
     QString CurrentIniFile() const { return m_currentIniFile; }
