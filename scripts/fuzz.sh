@@ -35,7 +35,7 @@ max_len() {
 }
 
 CXX=${CXX:-clang++} cmake --preset fuzz >/dev/null
-nice -n 19 cmake --build --preset fuzz -j2 -- $(printf '%s_fuzz ' "${targets[@]}") >/dev/null
+nice -n 19 cmake --build --preset fuzz -j2 --target "${targets[@]/%/_fuzz}" >/dev/null
 
 logs=${FUZZ_LOG_DIR:-build-fuzz/logs}
 mkdir -p "$logs"
