@@ -1,5 +1,8 @@
 // Driver of the parser benchmark:
 //   parse_bench generate <megabytes> <file>   writes a synthetic statistics page of about that size
+//   parse_bench pathological <kind> <megabytes> <file>
+//                                             writes a page no host writes but a broken or hostile
+//                                             server might send (kinds: see PathologicalKinds)
 //   parse_bench parse <file> [repeats]        parses it, one line "wall_ms=... cpu_ms=... rows=..." per run
 //   parse_bench print <file>                  writes label and figure text of every month read
 #include "core/trafficparser.h"
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -61,6 +65,65 @@ int generate(double megabytes, const QString& path)
     }
     written += file.write(chunk + tail);
     std::printf("rows=%lld bytes=%lld\n", rows, written);
+    return 0;
+}
+
+// Pages of a size that stress one path of the parser each. All carry the mark and open a table, so
+// that the table's text is read; the parse must stay linear in every one of them.
+struct PathologicalKind
+{
+    const char* name;
+    QByteArray start; // after the head
+    QByteArray repeated;
+    QByteArray end;
+};
+
+const PathologicalKind PathologicalKinds[] = {
+    // "<" without ">": a million pieces, each without a tag
+    {"opens", "<table><tr></tr><tr></tr><tr><td>a", "<", "</td><td>1</td></tr></table>"},
+    // ">" without "<": one piece whose text ends at the first of them
+    {"closes", "<table><tr></tr><tr></tr><tr><td>a", ">", "</td><td>1</td></tr></table>"},
+    // one row, one cell, all of the page
+    {"row", "<table><tr></tr><tr></tr><tr><td>", "Dezember 2026 ", "</td><td>1</td></tr></table>"},
+    // one row with millions of cells
+    {"cells", "<table><tr></tr><tr></tr><tr>", "<td>1,5</td>", "</tr></table>"},
+    // tags nested ever deeper, closed at the end
+    {"nesting", "<table><tr></tr><tr></tr><tr><td>", "<div><span><b>", "x</td><td>1</td></tr></table>"},
+    // one tag spanning the page
+    {"tag", "<table><tr></tr><tr></tr><tr><td ", "data-x=\"a\" ", ">x</td><td>1</td></tr></table>"},
+    // near misses of the end tags that become a tab or a carriage return
+    {"endtags", "<table><tr></tr><tr></tr><tr><td>a", "</t</ta</tx></trr>", "</td><td>1</td></tr></table>"},
+    // a table that never ends: read to the end of the page, then refused
+    {"unclosed", "<table><tr></tr><tr></tr>", "<tr><td>Juli 2026</td><td>1.234,56 MB</td></tr>\n", ""},
+};
+
+int generatePathological(const QString& kindName, double megabytes, const QString& path)
+{
+    const PathologicalKind* kind = nullptr;
+    for (const PathologicalKind& candidate : PathologicalKinds) {
+        kind = kindName == QLatin1String(candidate.name) ? &candidate : kind;
+    }
+    if (!kind) {
+        std::fprintf(stderr, "unknown kind %s\n", qPrintable(kindName));
+        return 2;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    const QByteArray head = "<html><head><title>Traffic-Auswertung</title></head><body>\n" + kind->start;
+    const QByteArray tail = kind->end + "\n</body></html>\n";
+    const qint64 target = qint64(megabytes * 1024 * 1024);
+    const qint64 count = std::max<qint64>(0, (target - head.size() - tail.size()) / kind->repeated.size());
+    QByteArray page = head;
+    page.reserve(target + kind->repeated.size());
+    for (qint64 i = 0; i < count; ++i) {
+        page += kind->repeated;
+    }
+    page += tail;
+    file.write(page);
+    std::printf("bytes=%lld\n", qlonglong(page.size()));
     return 0;
 }
 
@@ -124,12 +187,17 @@ int main(int argc, char** argv)
     if (command == u"generate" && argc == 4) {
         return generate(QByteArray(argv[2]).toDouble(), QString::fromLocal8Bit(argv[3]));
     }
+    if (command == u"pathological" && argc == 5) {
+        return generatePathological(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble(),
+                                    QString::fromLocal8Bit(argv[4]));
+    }
     if (command == u"parse" && (argc == 3 || argc == 4)) {
         return parse(QString::fromLocal8Bit(argv[2]), argc == 4 ? QByteArray(argv[3]).toInt() : 1);
     }
     if (command == u"print" && argc == 3) {
         return print(QString::fromLocal8Bit(argv[2]));
     }
-    std::fprintf(stderr, "usage: parse_bench generate <megabytes> <file> | parse <file> [repeats] | print <file>\n");
+    std::fprintf(stderr, "usage: parse_bench generate <megabytes> <file> | pathological <kind> <megabytes> <file> | "
+                         "parse <file> [repeats] | print <file>\n");
     return 2;
 }

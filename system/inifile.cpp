@@ -67,6 +67,16 @@ QString unquoted(const QString& value)
     return value;
 }
 
+// The value as it stands after "=": in double quotes where reading would otherwise lose blanks at
+// its ends or quotes around it.
+QString storedValue(const QString& value)
+{
+    const QLatin1Char quote('"');
+    const bool needsQuotes =
+        value != trimBlanks(value) || (value.size() >= 2 && value.startsWith(quote) && value.endsWith(quote));
+    return needsQuotes ? quote + value + quote : value;
+}
+
 struct Range
 {
     qsizetype begin; // the section's header line
@@ -137,20 +147,11 @@ std::optional<QStringList> readLines(const QString& path)
     return lines;
 }
 
-// The value as the line keeps it: in double quotes where the read would otherwise drop blanks at
-// its ends or a pair of quotes around it.
-QString storedForm(const QString& value)
-{
-    const QLatin1Char quote('"');
-    const bool quotedAlready = value.size() >= 2 && value.startsWith(quote) && value.endsWith(quote);
-    return trimBlanks(value) != value || quotedAlready ? quote + value + quote : value;
-}
-
 void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value)
 {
     const qsizetype at = findKey(lines, section, key);
     if (at >= 0) {
-        lines[at] = keyAndValue(lines.at(at))->first + QLatin1Char('=') + value;
+        lines[at] = keyAndValue(lines.at(at))->first + QLatin1Char('=') + storedValue(value);
         return;
     }
     const std::optional<Range> range = findSection(lines, section);
@@ -159,7 +160,7 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
             lines.append(QString());
         }
         lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        lines.append(key + QLatin1Char('=') + value);
+        lines.append(key + QLatin1Char('=') + storedValue(value));
         return;
     }
     // After the section's last entry, before the blank lines that part it from the next section.
@@ -167,7 +168,7 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
     while (insertAt > range->begin + 1 && trimBlanks(lines.at(insertAt - 1)).isEmpty()) {
         --insertAt;
     }
-    lines.insert(insertAt, key + QLatin1Char('=') + value);
+    lines.insert(insertAt, key + QLatin1Char('=') + storedValue(value));
 }
 
 bool fitsOnLine(const QString& text)
@@ -176,11 +177,16 @@ bool fitsOnLine(const QString& text)
 }
 
 // Text that would end the line early or be read back as another key or section is refused rather
-// than written into the file.
+// than written into the file: the line must read back as this key and value (a key with blanks at
+// its ends, one that starts a comment, or a line that reads as a section header would not).
 bool isStorable(const QString& section, const QString& key, const QString& value)
 {
-    return fitsOnLine(section) && fitsOnLine(key) && IniStore::isStorableValue(value) &&
-           !key.contains(QLatin1Char('=')) && !section.contains(QLatin1Char(']'));
+    if (!fitsOnLine(section) || !fitsOnLine(key) || !IniStore::isStorableValue(value) ||
+        key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']'))) {
+        return false;
+    }
+    const auto entry = keyAndValue(key + QLatin1Char('=') + storedValue(value));
+    return entry && entry->first == key && unquoted(entry->second) == value;
 }
 
 bool saveLines(const QString& path, const QStringList& lines)
@@ -224,7 +230,7 @@ bool IniStore::WriteIniValue(const QString& section, const QString& key, const Q
     if (!lines) {
         return false;
     }
-    setValue(*lines, section, key, storedForm(value));
+    setValue(*lines, section, key, value);
     ReplacedFile::removeLeftovers(m_currentIniFile);
     return saveLines(m_currentIniFile, *lines);
 }

@@ -247,18 +247,22 @@ void TstIniFile::writeKeepsTheRestOfTheFile()
 void TstIniFile::writtenValuesReadBack()
 {
     IniStore store;
-    const QStringList values = {
-        "0A1B2C3D", "",  "mit  Blanks innen", "ÄÖÜ€", " Blank vorn", "Blank hinten\t", "\"in Anführung\"", "\"\"",
-        "\"",       "  "};
+    // Blanks at the ends and quotes around a value would be lost on reading without the quotes
+    // the file then puts around it.
+    QStringList values = {"0A1B2C3D",    "",     "mit  Blanks innen", "ÄÖÜ€", " Blanks außen\t",  "  ",
+                          "\"zitiert\"", "\"\"", "\" halb",           "\"",   "\"in Anführung\"", "Blank hinten\t"};
     for (int i = 0; i < values.size(); ++i) {
         QVERIFY(store.WriteIniValue("common", QString::number(i), values.at(i), iniPath()));
     }
     QVERIFY(store.WriteIniValue("common", "0", "FFFF", iniPath()));
+    QVERIFY(store.WriteIniValue("common", "1", "\t neu ", iniPath()));
+    values[0] = "FFFF";
+    values[1] = "\t neu ";
     IniStore fresh;
-    QCOMPARE(fresh.ReadIniValue("common", "0", "-", iniPath()), QStringLiteral("FFFF"));
-    for (int i = 1; i < values.size(); ++i) {
+    for (int i = 0; i < values.size(); ++i) {
         QCOMPARE(fresh.ReadIniValue("common", QString::number(i), "-", iniPath()), values.at(i));
     }
+    QVERIFY(readBytes(iniPath()).contains("\r\n1=\"\t neu \"\r\n2=mit  Blanks innen\r\n"));
 }
 
 void TstIniFile::textIsWindows1252()
@@ -295,6 +299,19 @@ void TstIniFile::refusedValueLeavesFileUntouched_data()
     QTest::newRow("line break in section") << "a\nb"
                                            << "0"
                                            << "y";
+    // Lines that would not read back as the key written.
+    QTest::newRow("blank before key") << "common"
+                                      << " 0"
+                                      << "y";
+    QTest::newRow("tab after key") << "common"
+                                   << "0\t"
+                                   << "y";
+    QTest::newRow("key starts a comment") << "common"
+                                          << ";0"
+                                          << "y";
+    QTest::newRow("line reads as a section header") << "common"
+                                                    << "[x"
+                                                    << "y]";
 }
 
 void TstIniFile::refusedValueLeavesFileUntouched()

@@ -1,0 +1,80 @@
+// The statistics page reader: a received body and its Content-Type, read as the program reads
+// them, against the reading done step by step over the whole text.
+#include "fuzzcheck.h"
+
+#include "core/htmlsplit.h"
+#include "core/trafficparser.h"
+#include "util/numbers.h"
+#include "util/pagetext.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+namespace {
+
+using Rows = QList<TrafficRow>;
+
+// Characters the parser normalizes at a time; blanks in front of the page move its block ends.
+constexpr int BlockSize = 1 << 16;
+
+// The documented reading, each step over the whole text.
+std::optional<Rows> stepByStepReading(const QString& page)
+{
+    QString text = page.toLower();
+    text.remove(u'\n');
+    text.remove(u'\r');
+    const qsizetype open = text.indexOf(u"<table");
+    const qsizetype close = text.indexOf(u"</table");
+    if (open < 0 || close < open || !text.contains(u"traffic-auswertung")) {
+        return std::nullopt;
+    }
+    QString table = text.mid(open, close - open);
+    table.replace(QStringLiteral("</tr>"), QStringLiteral("\r"));
+    table.replace(QStringLiteral("</th>"), QStringLiteral("\t"));
+    table.replace(QStringLiteral("</td>"), QStringLiteral("\t"));
+    QString joined;
+    HtmlPieceReader pieces(table);
+    while (pieces.next()) {
+        joined += pieces.text();
+    }
+    const QStringList rowTexts = joined.split(u'\r');
+    Rows rows;
+    for (qsizetype r = rowTexts.size() - 2; r >= 2; --r) {
+        const QStringList cells = rowTexts[r].split(u'\t');
+        if (cells.size() < 2 || (cells.size() == 2 && cells[1].trimmed().isEmpty())) {
+            continue;
+        }
+        QString figure = cells[1];
+        figure.remove(u'.').replace(u',', u'.');
+        rows.append({cells[0], Numbers::readFigure(figure)});
+    }
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const bool shift = input.ConsumeBool();
+    const int blanks = input.ConsumeIntegralInRange<int>(0, BlockSize);
+    const std::string contentType = input.ConsumeRandomLengthString(80);
+    const std::string bodyBytes = input.ConsumeRemainingBytesAsString();
+    const QByteArray body(bodyBytes.data(), qsizetype(bodyBytes.size()));
+
+    const std::optional<Rows> received = ReadStatisticsPage(body, QByteArrayView(contentType));
+    FUZZ_CHECK(!received || !received->isEmpty());
+
+    const QString page = PageText::decode(body, QByteArrayView(contentType));
+    int yields = 0;
+    const std::optional<Rows> rows = ParseTrafficPage(page, [&yields] { ++yields; });
+    FUZZ_CHECK(rows == received);
+    FUZZ_CHECK(rows == stepByStepReading(page));
+    if (shift) {
+        // Blanks before the page are never read, wherever the blocks then end.
+        FUZZ_CHECK(ParseTrafficPage(QString(blanks, u' ') + page) == rows);
+    }
+    return 0;
+}
