@@ -1,3 +1,5 @@
+#include "programwindow.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,16 +101,6 @@ bool removeEntry(const QString& path)
     return !entry.exists() || QFile::remove(path);
 }
 
-bool windowShown(const QProcess& program)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
-                  QStringLiteral("^Pegelwart$")});
-    return search.waitForFinished(10000) && search.exitCode() == 0;
-}
-
 } // namespace
 
 void TstDamagedFiles::initTestCase()
@@ -150,7 +142,7 @@ void TstDamagedFiles::programStartsOnDamagedFiles()
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(m_program, {});
     QVERIFY(program.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(program) || program.state() != QProcess::Running, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(program) || program.state() != QProcess::Running, 20000);
     QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
     QVERIFY(!program.waitForFinished(500)); // it stays up a moment after its window came
     program.terminate();

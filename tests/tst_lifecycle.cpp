@@ -1,5 +1,6 @@
 #include "core/mainwindow.h"
 #include "fakeprobe.h"
+#include "programwindow.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -127,23 +128,13 @@ bool startProgram(QProcess& program, const QStringList& arguments = {})
     return program.waitForStarted(10000);
 }
 
-bool windowShown(QProcess& program)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(program.processId()), QStringLiteral("--name"),
-                  QStringLiteral("^Pegelwart$")});
-    return search.waitForFinished(10000) && search.exitCode() == 0;
-}
-
 } // namespace
 
 void TestLifecycle::sigtermStoresAndEnds()
 {
     QProcess program;
     QVERIFY(startProgram(program));
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(program), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(program), 20000);
     // A desktop without a session manager, or a service manager, ends the program with SIGTERM.
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
@@ -157,7 +148,7 @@ void TestLifecycle::secondStartLeavesTheFirstRunning()
 {
     QProcess first;
     QVERIFY(startProgram(first));
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(first), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(first), 20000);
     for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("/AUTOSTART")}}) {
         QProcess second;
         QVERIFY(startProgram(second, arguments));
@@ -165,13 +156,13 @@ void TestLifecycle::secondStartLeavesTheFirstRunning()
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
     }
-    QVERIFY(windowShown(first));
+    QVERIFY(programWindowShown(first));
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
     // Ended, it leaves the way free for the next start.
     QProcess next;
     QVERIFY(startProgram(next));
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(next), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(next), 20000);
     next.terminate();
     QVERIFY(next.waitForFinished(10000));
 }
