@@ -1,13 +1,9 @@
 #pragma once
 
+#include "core/startmode.h"
+
 #include <QString>
 #include <QStringList>
-
-/// How the program was started.
-enum class StartMode {
-    Interactive, ///< by the user: the window shows
-    Autostart,   ///< with the desktop session ("/AUTOSTART"): the check runs hidden once online
-};
 
 /// What the command line asks for.
 struct CommandLine

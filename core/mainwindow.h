@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/autostartoption.h"
-#include "core/commandline.h"
 #include "core/linkactions.h"
 #include "core/mainview.h"
 #include "core/settingspanel.h"
+#include "core/startmode.h"
 #include "core/trafficcheck.h"
 #include "core/windowgeometry.h"
 
