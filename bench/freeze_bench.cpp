@@ -11,9 +11,9 @@
 // busy_ms is the most processor time the window's thread used between the handling of two events.
 // peak_rss_kb is the process's peak resident memory (VmHWM), so each case runs in its own process.
 
-#include "components/chartcontrol.h"
-#include "core/mainwindow.h"
+#include "chart/chartcontrol.h"
 #include "net/connectionprobe.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 //                                             server might send (kinds: see PathologicalKinds)
 //   parse_bench parse <file> [repeats]        parses it, one line "wall_ms=... cpu_ms=... rows=..." per run
 //   parse_bench print <file>                  writes label and figure text of every month read
-#include "core/trafficparser.h"
+#include "page/trafficparser.h"
 #include "util/numbers.h"
 
 #include <QElapsedTimer>

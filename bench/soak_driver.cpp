@@ -10,11 +10,11 @@
 //
 //   soak_driver COUNT SERVER_PORT CLOSED_PORT TIMEOUT_MS
 
-#include "components/pagefetcher.h"
-#include "core/mainwindow.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "net/networkmanagerprobe.h"
-#include "system/paths.h"
+#include "net/pagefetcher.h"
+#include "settings/paths.h"
+#include "window/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

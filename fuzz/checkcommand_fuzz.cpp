@@ -2,8 +2,8 @@
 // result of a check written with whatever options were read.
 #include "fuzzcheck.h"
 
-#include "core/checkcommand.h"
-#include "core/commandline.h"
+#include "app/commandline.h"
+#include "monitor/checkcommand.h"
 #include "util/numbers.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // each "<" and ">" by hand.
 #include "fuzzcheck.h"
 
-#include "core/htmlsplit.h"
+#include "page/htmlsplit.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

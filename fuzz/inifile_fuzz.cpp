@@ -2,7 +2,7 @@
 // written key and of another one.
 #include "fuzzcheck.h"
 
-#include "system/inifile.h"
+#include "settings/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // hint on a typed limit, which reads the number the same way.
 #include "fuzzcheck.h"
 
-#include "core/entryhints.h"
+#include "check/entryhints.h"
 #include "util/numbers.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,10 +2,10 @@
 // them, against the reading done step by step over the whole text.
 #include "fuzzcheck.h"
 
-#include "core/htmlsplit.h"
-#include "core/trafficparser.h"
+#include "page/htmlsplit.h"
+#include "page/pagetext.h"
+#include "page/trafficparser.h"
 #include "util/numbers.h"
-#include "util/pagetext.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // The text of a received page in the character set it declares.
 #include "fuzzcheck.h"
 
-#include "util/pagetext.h"
+#include "page/pagetext.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // The answer the user types into the proxy dialog.
 #include "fuzzcheck.h"
 
-#include "core/proxyinput.h"
+#include "check/proxyinput.h"
 #include "util/numbers.h"
 
 #include <cmath>

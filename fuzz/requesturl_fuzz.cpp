@@ -1,7 +1,7 @@
 // The address of the statistics page: no login or password can change where it goes.
 #include "fuzzcheck.h"
 
-#include "core/requesturl.h"
+#include "check/requesturl.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

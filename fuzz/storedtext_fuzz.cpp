@@ -2,7 +2,7 @@
 // decodes to what it was given.
 #include "fuzzcheck.h"
 
-#include "system/storedtext.h"
+#include "settings/storedtext.h"
 #include "util/cp1252.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -3,7 +3,7 @@
 # a widget, GUI or chart header. Widget code lives in the folders' other targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bad=$(for dir in util system net components layout tray about core; do
+bad=$(for dir in util settings desktop net page check chart monitor window app; do
     logic=$(sed -n "/add_library(pw_${dir} STATIC/,/)/p" "$dir/CMakeLists.txt" | grep -o '[a-z0-9_]*\.\(cpp\|h\)' || true)
     for name in $logic; do
         grep -nE '#include *<(QtWidgets|QtGui|QtCharts|QtDataVisualization|Q(Widget|MainWindow|Application|MessageBox|SystemTrayIcon|Dialog|Label|PushButton|CheckBox|LineEdit|GroupBox|Screen|Icon|Pixmap|Image|Painter|Window|GuiApplication))' "$dir/$name" \

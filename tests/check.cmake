@@ -1,5 +1,5 @@
-# The headless check for monitoring engines: its rules and formats, and the real program against
-# nginx and the in-test server without a display.
-pw_add_test(tst_headlesscheck SOURCES tst_headlesscheck.cpp LIBS pw_core)
-target_compile_definitions(tst_headlesscheck PRIVATE PW_PEGELWART="$<TARGET_FILE:pegelwart>")
-add_dependencies(tst_headlesscheck pegelwart)
+# The check's rules without a window: the request address, the fetch cycle's stages against a fake
+# view, and the "Auto&start" box's rules over the autostart entry in the temporary home.
+pw_add_test(tst_requesturl SOURCES tst_requesturl.cpp LIBS pw_check)
+pw_add_test(tst_trafficcheck SOURCES tst_trafficcheck.cpp LIBS pw_check)
+pw_add_test(tst_autostart SOURCES tst_autostart.cpp LIBS pw_check)

@@ -2,7 +2,7 @@
 # program, and the 3-D module taken from the private library folder (under Xvfb, for OpenGL).
 # The probe is not a test of its own: it is copied beside the installed program and run there.
 add_executable(tst_installed3d tst_installed3d.cpp)
-target_link_libraries(tst_installed3d PRIVATE pw_components_gui Qt6::Test)
+target_link_libraries(tst_installed3d PRIVATE pw_chart_gui Qt6::Test)
 target_compile_definitions(tst_installed3d PRIVATE PW_CHART3D_FILE_NAME="$<TARGET_FILE_NAME:pw_chart3d>")
 add_test(NAME install_tree COMMAND ${PW_TEST_RUNNER} --xvfb -- ${CMAKE_CURRENT_SOURCE_DIR}/install/check-install.sh
                                    ${PROJECT_BINARY_DIR} $<TARGET_FILE:tst_installed3d>)

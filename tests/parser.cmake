@@ -1,3 +1,3 @@
 # Number reader, tag splitter and statistics page parser.
 pw_add_test(tst_numbers SOURCES tst_numbers.cpp LIBS pw_util)
-pw_add_test(tst_trafficparser SOURCES tst_trafficparser.cpp LIBS pw_core)
+pw_add_test(tst_trafficparser SOURCES tst_trafficparser.cpp LIBS pw_page)

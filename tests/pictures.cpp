@@ -1,11 +1,11 @@
 // Takes the README's pictures: the main window after a check of the sample page, fetched from a
 // real web server, and the chart area in 2-D and in 3-D. Run by scripts/take-pictures.sh under Xvfb.
 
-#include "components/chartcontrol.h"
-#include "core/mainwindow.h"
+#include "chart/chartcontrol.h"
 #include "fakeprobe.h"
 #include "nginxserver.h"
 #include "trafficpages.h"
+#include "window/mainwindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

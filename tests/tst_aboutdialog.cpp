@@ -1,8 +1,8 @@
-#include "about/aboutdialog.h"
-#include "about/aboutinfo.h"
-#include "components/linkpicture.h"
+#include "desktop/maker.h"
 #include "recordingopener.h"
-#include "system/maker.h"
+#include "window/aboutdialog.h"
+#include "window/aboutinfo.h"
+#include "window/linkpicture.h"
 
 #include <QLabel>
 #include <QPointer>

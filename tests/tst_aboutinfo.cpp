@@ -1,4 +1,4 @@
-#include "about/aboutinfo.h"
+#include "window/aboutinfo.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "system/appsettings.h"
+#include "settings/appsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

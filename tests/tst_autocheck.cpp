@@ -1,6 +1,6 @@
 #include "nginxserver.h"
-#include "system/inifile.h"
-#include "system/storedtext.h"
+#include "settings/inifile.h"
+#include "settings/storedtext.h"
 #include "trafficpages.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "core/autostartoption.h"
+#include "check/autostartoption.h"
+#include "desktop/autostart.h"
 #include "fakeview.h"
-#include "system/autostart.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "components/chartcontrol.h"
+#include "chart/chartcontrol.h"
 
-#include "components/chart3d.h"
+#include "chart/chart3d.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>

@@ -1,4 +1,4 @@
-#include "components/chartcontrol.h"
+#include "chart/chartcontrol.h"
 
 #include <QAreaSeries>
 #include <QChart>

@@ -1,4 +1,4 @@
-#include "components/chartgrid.h"
+#include "chart/chartgrid.h"
 
 #include <QtTest>
 

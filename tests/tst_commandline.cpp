@@ -1,4 +1,4 @@
-#include "core/commandline.h"
+#include "app/commandline.h"
 
 #include <QCoreApplication>
 #include <QTest>

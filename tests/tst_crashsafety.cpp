@@ -1,6 +1,6 @@
-#include "core/accountfile.h"
+#include "check/accountfile.h"
 #include "crashsafety/writeversions.h"
-#include "system/appsettings.h"
+#include "settings/appsettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

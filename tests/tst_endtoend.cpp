@@ -1,9 +1,9 @@
-#include "components/chartcontrol.h"
-#include "core/mainwindow.h"
+#include "chart/chartcontrol.h"
 #include "fakeprobe.h"
 #include "modalanswer.h"
 #include "nginxserver.h"
 #include "trafficpages.h"
+#include "window/mainwindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

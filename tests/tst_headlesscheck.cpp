@@ -1,8 +1,8 @@
-#include "core/checkcommand.h"
 #include "httptestserver.h"
+#include "monitor/checkcommand.h"
 #include "nginxserver.h"
-#include "system/inifile.h"
-#include "system/storedtext.h"
+#include "settings/inifile.h"
+#include "settings/storedtext.h"
 #include "trafficpages.h"
 
 #include <QProcess>

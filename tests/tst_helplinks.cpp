@@ -1,6 +1,6 @@
+#include "desktop/helplinks.h"
+#include "desktop/maker.h"
 #include "recordingopener.h"
-#include "system/helplinks.h"
-#include "system/maker.h"
 
 #include <QDir>
 #include <QFile>

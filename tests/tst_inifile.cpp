@@ -1,4 +1,4 @@
-#include "system/inifile.h"
+#include "settings/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "components/chart3d.h"
+#include "chart/chart3d.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "core/mainwindow.h"
 #include "fakeprobe.h"
 #include "programwindow.h"
+#include "window/mainwindow.h"
 
 #include <QCheckBox>
 #include <QFile>

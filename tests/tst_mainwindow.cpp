@@ -1,14 +1,14 @@
-#include "components/chartcontrol.h"
-#include "core/mainwindow.h"
-#include "core/startup.h"
+#include "app/startup.h"
+#include "chart/chartcontrol.h"
 #include "fakeprobe.h"
 #include "httptestserver.h"
 #include "modalanswer.h"
-#include "system/appsettings.h"
-#include "system/inifile.h"
-#include "system/storedtext.h"
-#include "tray/trayicon.h"
+#include "settings/appsettings.h"
+#include "settings/inifile.h"
+#include "settings/storedtext.h"
 #include "util/twips.h"
+#include "window/mainwindow.h"
+#include "window/trayicon.h"
 
 #include <QAccessible>
 #include <QCheckBox>

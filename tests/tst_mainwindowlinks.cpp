@@ -1,10 +1,10 @@
-#include "about/aboutdialog.h"
-#include "components/linkpicture.h"
-#include "core/mainwindow.h"
+#include "desktop/maker.h"
 #include "fakeprobe.h"
 #include "recordingopener.h"
-#include "system/maker.h"
-#include "system/paths.h"
+#include "settings/paths.h"
+#include "window/aboutdialog.h"
+#include "window/linkpicture.h"
+#include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

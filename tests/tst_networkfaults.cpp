@@ -1,11 +1,11 @@
-#include "components/chartcontrol.h"
-#include "components/pagefetcher.h"
-#include "core/mainwindow.h"
+#include "chart/chartcontrol.h"
 #include "fakeprobe.h"
 #include "httptestserver.h"
 #include "modalanswer.h"
-#include "system/appsettings.h"
+#include "net/pagefetcher.h"
+#include "settings/appsettings.h"
 #include "trafficpages.h"
+#include "window/mainwindow.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

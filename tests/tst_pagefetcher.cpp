@@ -1,5 +1,5 @@
-#include "components/pagefetcher.h"
 #include "httptestserver.h"
+#include "net/pagefetcher.h"
 #include "nginxserver.h"
 #include "testcertificate.h"
 

@@ -1,4 +1,4 @@
-#include "util/pagetext.h"
+#include "page/pagetext.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "system/paths.h"
+#include "settings/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "system/appsettings.h"
-#include "system/placement.h"
+#include "settings/appsettings.h"
+#include "settings/placement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "core/proxyinput.h"
-#include "core/requesturl.h"
+#include "check/proxyinput.h"
+#include "check/requesturl.h"
 
 #include <QTest>
 

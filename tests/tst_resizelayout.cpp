@@ -1,4 +1,4 @@
-#include "layout/resizelayout.h"
+#include "window/resizelayout.h"
 
 #include <QRectF>
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "components/chartcontrol.h"
-#include "core/mainwindow.h"
+#include "chart/chartcontrol.h"
 #include "fakeprobe.h"
 #include "modalanswer.h"
-#include "system/appsettings.h"
-#include "system/inifile.h"
-#include "system/storedtext.h"
+#include "settings/appsettings.h"
+#include "settings/inifile.h"
+#include "settings/storedtext.h"
 #include "util/twips.h"
+#include "window/mainwindow.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "system/appsettings.h"
-#include "system/settingsregistry.h"
+#include "settings/appsettings.h"
+#include "settings/settingsregistry.h"
 
 #include <QSettings>
 #include <QTest>

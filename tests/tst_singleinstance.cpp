@@ -1,4 +1,4 @@
-#include "system/singleinstance.h"
+#include "desktop/singleinstance.h"
 
 #include <QDir>
 #include <QFileInfo>

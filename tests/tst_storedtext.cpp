@@ -1,4 +1,4 @@
-#include "system/storedtext.h"
+#include "settings/storedtext.h"
 #include "util/cp1252.h"
 
 #include <QRegularExpression>

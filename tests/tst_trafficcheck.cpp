@@ -1,9 +1,9 @@
-#include "components/pagefetcher.h"
-#include "core/checkstages.h"
-#include "core/trafficcheck.h"
+#include "check/checkstages.h"
+#include "check/trafficcheck.h"
 #include "fakeprobe.h"
 #include "fakeview.h"
 #include "httptestserver.h"
+#include "net/pagefetcher.h"
 #include "trafficpages.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "core/htmlsplit.h"
-#include "core/trafficparser.h"
+#include "page/htmlsplit.h"
+#include "page/pagetext.h"
+#include "page/trafficparser.h"
 #include "util/numbers.h"
-#include "util/pagetext.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "core/mainwindow.h"
 #include "fakeprobe.h"
-#include "tray/trayicon.h"
+#include "window/mainwindow.h"
+#include "window/trayicon.h"
 
 #include <QProcess>
 #include <QPushButton>

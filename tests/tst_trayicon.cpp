@@ -1,5 +1,5 @@
-#include "tray/trayicon.h"
-#include "tray/traytip.h"
+#include "window/trayicon.h"
+#include "window/traytip.h"
 
 #include <QTest>
 

@@ -6,9 +6,9 @@
 // the settings panel does) and then four settings per version; prints "schreibt" before its first
 // write; ends after ROUNDS versions, and without ROUNDS only when killed.
 
-#include "core/accountfile.h"
-#include "system/settingsregistry.h"
-#include "system/storedtext.h"
+#include "check/accountfile.h"
+#include "settings/settingsregistry.h"
+#include "settings/storedtext.h"
 #include "writeversions.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // A small stand-in for the main window, for tests of the core's rules without widgets: it
 // records what the core shows and keeps its boxes open until the test answers them.
 
-#include "core/mainview.h"
-#include "core/trafficchart.h"
+#include "check/mainview.h"
+#include "check/trafficchart.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/documentopener.h"
+#include "desktop/documentopener.h"
 
 #include <QList>
 #include <QUrl>

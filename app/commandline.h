@@ -1,0 +1,21 @@
+#pragma once
+
+#include "check/startmode.h"
+
+#include <QString>
+#include <QStringList>
+
+/// What the command line asks for.
+struct CommandLine
+{
+    enum class Request { Run, ShowHelp, ShowVersion };
+    Request request = Request::Run;
+    StartMode mode = StartMode::Interactive;
+    /// The text to print for ShowHelp and ShowVersion.
+    QString text;
+};
+
+/// Reads the program's arguments (the program's name first). "--help"/"-h" and "--version"/"-v"
+/// ask for their text; "/AUTOSTART" alone, in any letter case and with blanks around it, starts
+/// the automatic check; any other argument starts the program normally.
+CommandLine ParseCommandLine(const QStringList& arguments);

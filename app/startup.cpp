@@ -1,0 +1,124 @@
+#include "app/startup.h"
+
+#include "app/commandline.h"
+#include "desktop/singleinstance.h"
+#include "desktop/terminationsignal.h"
+#include "monitor/checkcommand.h"
+#include "monitor/headlesscheck.h"
+#include "net/networkmanagerprobe.h"
+#include "window/mainwindow.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+
+namespace Startup {
+
+void describeApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvex Software"));
+    QCoreApplication::setApplicationName(QStringLiteral("Pegelwart"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PEGELWART_VERSION));
+}
+
+bool loadQtTranslations(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+bool passConnectionGate(ConnectionProbe& probe)
+{
+    if (probe.DetectConnectionApi() != ConnectionApi::None) {
+        return true;
+    }
+    // Before the window exists nothing else runs yet, so the box may wait for its answer here.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Pegelwart"),
+                    QStringLiteral("Ihr System ist nicht aktuell genug:\n\nSie müssen zumindest den Internet "
+                                   "Explorer V4.0 installiert haben!"),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.exec();
+    return false;
+}
+
+static int runHeadlessCheck(int argc, char* argv[], const QStringList& arguments)
+{
+    // No window, tray, session or instance guard: a monitoring engine runs this as often as it likes.
+    QCoreApplication app(argc, argv);
+    const CheckCommand command = ParseCheckCommand(arguments);
+    QTextStream out(stdout);
+    switch (command.request) {
+    case CheckCommand::Request::ShowHelp:
+        out << CheckHelpText();
+        return 0;
+    case CheckCommand::Request::ShowVersion:
+        out << QStringLiteral("Pegelwart %1 (--check)\n").arg(QCoreApplication::applicationVersion());
+        return 0;
+    case CheckCommand::Request::Invalid:
+        out << QStringLiteral("TRAFFIC UNKNOWN - %1\n").arg(command.error);
+        return int(CheckStatus::Unknown);
+    case CheckCommand::Request::Run:
+        break;
+    }
+    HeadlessCheck check(command.options, QDate::currentDate());
+    QObject::connect(&check, &HeadlessCheck::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &check, &HeadlessCheck::start);
+    return app.exec();
+}
+
+int run(int argc, char* argv[])
+{
+    describeApplication();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (IsCheckCommand(arguments)) {
+        return runHeadlessCheck(argc, argv, arguments);
+    }
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    if (commandLine.request != CommandLine::Request::Run) {
+        // Answered without a display, so it works on a terminal of its own.
+        QTextStream(stdout) << commandLine.text;
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    // The window hides to the tray; only its unload ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    loadQtTranslations(app);
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
+        // A start with the session leaves the running program alone; the user's start fetches its window.
+        if (commandLine.mode == StartMode::Interactive) {
+            instance.askRunningToShow();
+        }
+        return 0;
+    }
+    SystemConnectionProbe probe;
+    if (!passConnectionGate(probe)) {
+        return 1;
+    }
+    MainWindow window(commandLine.mode, probe);
+    QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,
+                     [&window] { window.requestUnload(UnloadReason::SessionEnd); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     [&window] { window.check().ShowMainWindow(); });
+    window.load();
+    if (!window.startsHidden()) {
+        window.show();
+    }
+    return app.exec();
+}
+
+} // namespace Startup

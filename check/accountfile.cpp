@@ -1,0 +1,28 @@
+#include "check/accountfile.h"
+
+#include "settings/storedtext.h"
+
+namespace AccountFile {
+
+namespace {
+
+const QString Section = QStringLiteral("common");
+
+QString key(AccountField field)
+{
+    return QString::number(int(field));
+}
+
+} // namespace
+
+QString read(IniStore& ini, AccountField field, const QString& iniPath)
+{
+    return StoredText::DecodeStoredText(ini.ReadIniValue(Section, key(field), QString(), iniPath));
+}
+
+bool write(IniStore& ini, AccountField field, const QString& coded, const QString& iniPath)
+{
+    return ini.WriteIniValue(Section, key(field), coded, iniPath);
+}
+
+} // namespace AccountFile

@@ -1,0 +1,66 @@
+#include "check/autostartoption.h"
+
+#include "check/mainview.h"
+#include "desktop/autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+const QString AutostartOption::EntryName = QStringLiteral("Pegelwart");
+
+AutostartOption::AutostartOption(MainView& view, AutostartService& service, QString programPath)
+    : m_view(view)
+    , m_service(service)
+    , m_programPath(std::move(programPath))
+{}
+
+void AutostartOption::LoadAutostartState()
+{
+    if (replaceLegacyShortcut()) {
+        return;
+    }
+    // Not armed yet: showing the registration must not write it back.
+    m_view.setOptionState(OptionBox::AutoStart,
+                          m_service.IsAutostartRegistered(EntryName) ? BoxState::Ticked : BoxState::Clear);
+    m_armed = true;
+}
+
+bool AutostartOption::replaceLegacyShortcut()
+{
+    const QString folder = m_service.legacyStartupFolder();
+    if (folder.isEmpty()) {
+        return false;
+    }
+    const QString shortcut = QDir(folder).filePath(EntryName + QStringLiteral(".lnk"));
+    const QFileInfo found(shortcut);
+    if (!found.isFile()) {
+        return false;
+    }
+    const QString path = QDir::toNativeSeparators(found.absoluteFilePath());
+    if (!QFile::setPermissions(shortcut, QFile::ReadOwner | QFile::WriteOwner)) {
+        m_view.messageBox(QStringLiteral("Attribute nicht löschbar: ") + path, MainView::Icon::Information,
+                          MainView::Buttons::Ok, MainView::Answer::Ok, {}, {});
+    }
+    if (!QFile::remove(shortcut)) {
+        m_view.messageBox(QStringLiteral("Datei nicht löschbar: ") + path, MainView::Icon::Information,
+                          MainView::Buttons::Ok, MainView::Answer::Ok, {}, {});
+    }
+    // Armed first, so that ticking the box writes the registration that replaces the shortcut;
+    // written even when the shortcut stayed.
+    m_armed = true;
+    m_view.setOptionState(OptionBox::AutoStart, BoxState::Ticked);
+    return true;
+}
+
+void AutostartOption::ApplyAutostartCheckBox()
+{
+    if (!m_armed) {
+        return;
+    }
+    if (m_view.optionState(OptionBox::AutoStart) != BoxState::Clear) {
+        m_service.RegisterAutostart(EntryName, m_programPath, {QStringLiteral("/AUTOSTART")});
+    } else {
+        m_service.UnregisterAutostart(EntryName);
+    }
+}

@@ -1,0 +1,9 @@
+#include "desktop/desktopopener.h"
+
+#include <QDesktopServices>
+
+void DesktopOpener::openDocument(const QUrl& target, ShowMode)
+{
+    // Whether a handler took it is of no consequence to the caller.
+    QDesktopServices::openUrl(target);
+}

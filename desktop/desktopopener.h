@@ -1,0 +1,11 @@
+#pragma once
+
+#include "desktop/documentopener.h"
+
+/// Opens documents with the desktop's default handler (QDesktopServices). The desktop decides the
+/// size of the browser's window, so the show mode is not passed on.
+class DesktopOpener : public DocumentOpener
+{
+public:
+    void openDocument(const QUrl& target, ShowMode mode) override;
+};

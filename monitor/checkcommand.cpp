@@ -1,0 +1,265 @@
+#include "monitor/checkcommand.h"
+
+#include "util/numbers.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// The host counts its traffic in binary megabytes.
+constexpr double BytesPerMB = 1024.0 * 1024.0;
+
+QString statusWord(CheckStatus status)
+{
+    switch (status) {
+    case CheckStatus::Ok:
+        return QStringLiteral("OK");
+    case CheckStatus::Warning:
+        return QStringLiteral("WARNING");
+    case CheckStatus::Critical:
+        return QStringLiteral("CRITICAL");
+    case CheckStatus::Unknown:
+        break;
+    }
+    return QStringLiteral("UNKNOWN");
+}
+
+// At most two decimals, no trailing zeros, a point: what monitoring engines parse.
+QString plainNumber(double value)
+{
+    QString text = QString::number(std::round(value * 100) / 100, 'f', 2);
+    while (text.endsWith(QLatin1Char('0'))) {
+        text.chop(1);
+    }
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString germanNumber(double value)
+{
+    QString text = plainNumber(value);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
+QString percentOption(const QCommandLineParser& parser, const QCommandLineOption& option, double fallback,
+                      double* value)
+{
+    if (!parser.isSet(option)) {
+        *value = fallback;
+        return {};
+    }
+    bool ok = false;
+    *value = parser.value(option).toDouble(&ok);
+    if (!ok || !std::isfinite(*value) || *value < 0) {
+        return QStringLiteral("Ungültiger Schwellwert „%1“ für --%2").arg(parser.value(option), option.names().last());
+    }
+    return {};
+}
+
+QString labelValue(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return text;
+}
+
+} // namespace
+
+bool IsCheckCommand(const QStringList& arguments)
+{
+    return arguments.mid(1).contains(QStringLiteral("--check"));
+}
+
+QString CheckHelpText()
+{
+    return QStringLiteral(
+               "Pegelwart %1 – Prüfung des Monats-Traffics für Überwachungssysteme\n\n"
+               "Aufruf: pegelwart --check [--ini DATEI] [--domain DOMAIN] [--login LOGIN] [--limit MB]\n"
+               "                  [--password-file DATEI] [-w PROZENT] [-c PROZENT] [--warn-projected]\n"
+               "                  [--timeout SEKUNDEN] [--format plugin|prometheus] [--output DATEI]\n\n"
+               "Die Zugangsdaten kommen aus derselben INI-Datei wie im Fenster (oder --ini); --domain, --login\n"
+               "und --limit ersetzen sie. Das Passwort kommt aus der INI-Datei, aus der Umgebungsvariablen\n"
+               "PEGELWART_PASSWORD oder aus --password-file, nie von der Kommandozeile.\n\n"
+               "  -w, --warning PROZENT   WARNING über diesem Anteil am Limit (Vorgabe 90)\n"
+               "  -c, --critical PROZENT  CRITICAL über diesem Anteil am Limit (Vorgabe 100)\n"
+               "  --warn-projected        WARNING, wenn die Hochrechnung zum Monatsende über -c liegt\n"
+               "  --timeout SEKUNDEN      Höchstdauer der ganzen Prüfung (Vorgabe 10)\n"
+               "  --format FORMAT         plugin (Vorgabe) oder prometheus\n"
+               "  --output DATEI          schreibt das Ergebnis atomar in DATEI statt auf die Standardausgabe\n"
+               "  -h, --help              diese Hilfe\n"
+               "  -V, --version           die Version\n\n"
+               "Exit-Status: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN.\n")
+        .arg(QCoreApplication::applicationVersion());
+}
+
+CheckCommand ParseCheckCommand(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption check(QStringLiteral("check"));
+    const QCommandLineOption help(QStringList{"h", "help"});
+    const QCommandLineOption version(QStringList{"V", "version"});
+    const QCommandLineOption ini(QStringLiteral("ini"), {}, QStringLiteral("file"));
+    const QCommandLineOption domain(QStringLiteral("domain"), {}, QStringLiteral("domain"));
+    const QCommandLineOption login(QStringLiteral("login"), {}, QStringLiteral("login"));
+    const QCommandLineOption limit(QStringLiteral("limit"), {}, QStringLiteral("mb"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"), {}, QStringLiteral("file"));
+    const QCommandLineOption warning(QStringList{"w", "warning"}, QString(), QStringLiteral("percent"));
+    const QCommandLineOption critical(QStringList{"c", "critical"}, QString(), QStringLiteral("percent"));
+    const QCommandLineOption warnProjected(QStringLiteral("warn-projected"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("seconds"));
+    const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("format"));
+    const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("file"));
+    parser.addOptions({check, help, version, ini, domain, login, limit, passwordFile, warning, critical, warnProjected,
+                       timeout, format, output});
+
+    CheckCommand command;
+    const auto invalid = [&command](const QString& why) {
+        command.request = CheckCommand::Request::Invalid;
+        command.error = why;
+        return command;
+    };
+    if (!parser.parse(arguments)) {
+        return invalid(parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        command.request = CheckCommand::Request::ShowHelp;
+        return command;
+    }
+    if (parser.isSet(version)) {
+        command.request = CheckCommand::Request::ShowVersion;
+        return command;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return invalid(QStringLiteral("Unerwartetes Argument „%1“").arg(parser.positionalArguments().first()));
+    }
+    CheckOptions& options = command.options;
+    options.iniFile = parser.value(ini);
+    if (parser.isSet(domain)) {
+        options.domain = parser.value(domain);
+    }
+    if (parser.isSet(login)) {
+        options.login = parser.value(login);
+    }
+    if (parser.isSet(limit)) {
+        options.limit = parser.value(limit);
+    }
+    options.passwordFile = parser.value(passwordFile);
+    QString error = percentOption(parser, warning, 90, &options.warningPercent);
+    if (error.isEmpty()) {
+        error = percentOption(parser, critical, 100, &options.criticalPercent);
+    }
+    if (!error.isEmpty()) {
+        return invalid(error);
+    }
+    options.warnProjected = parser.isSet(warnProjected);
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        options.timeoutSeconds = parser.value(timeout).toInt(&ok);
+        if (!ok || options.timeoutSeconds <= 0) {
+            return invalid(QStringLiteral("Ungültige Zeitgrenze „%1“").arg(parser.value(timeout)));
+        }
+    }
+    const QString formatName = parser.value(format);
+    if (formatName == QLatin1String("prometheus")) {
+        options.format = CheckFormat::Prometheus;
+    } else if (!formatName.isEmpty() && formatName != QLatin1String("plugin")) {
+        return invalid(QStringLiteral("Unbekanntes Format „%1“").arg(formatName));
+    }
+    options.outputFile = parser.value(output);
+    return command;
+}
+
+CheckResult EvaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
+                          const QDate& today, const QString& site)
+{
+    CheckResult result;
+    result.site = site;
+    result.months = months;
+    result.warningPercent = options.warningPercent;
+    result.criticalPercent = options.criticalPercent;
+    if (!(limitMB > 0) || !std::isfinite(limitMB)) {
+        result.status = CheckStatus::Unknown;
+        result.summary = QStringLiteral("Kein gültiges Limit (MB) angegeben; ohne Limit lässt sich kein Anteil "
+                                        "berechnen");
+        return result;
+    }
+    // The page's figures are single-precision numbers; taken at their decimal value, so that 412.87
+    // is written as 412.87 everywhere.
+    const double current = Numbers::FormatSingle(months.constLast().trafficMB, QLocale::c()).toDouble();
+    const double usage = 100.0 * current / limitMB;
+    const double projected = current * today.daysInMonth() / today.day();
+    result.currentMB = current;
+    result.limitMB = limitMB;
+    result.projectedMB = projected;
+    if (usage > options.criticalPercent) {
+        result.status = CheckStatus::Critical;
+    } else if (usage > options.warningPercent ||
+               (options.warnProjected && 100.0 * projected / limitMB > options.criticalPercent)) {
+        result.status = CheckStatus::Warning;
+    } else {
+        result.status = CheckStatus::Ok;
+    }
+    result.summary =
+        QStringLiteral("%1 MB von %2 MB verbraucht (%3 %), hochgerechnet %4 MB bis Monatsende")
+            .arg(germanNumber(current), germanNumber(limitMB), germanNumber(usage), germanNumber(projected));
+    return result;
+}
+
+CheckResult FailedCheck(CheckStatus status, const QString& summary, const QString& site)
+{
+    CheckResult result;
+    result.status = status;
+    result.summary = summary;
+    result.site = site;
+    return result;
+}
+
+QString FormatPluginOutput(const CheckResult& result)
+{
+    QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), result.summary);
+    if (result.currentMB && result.limitMB) {
+        const double limit = *result.limitMB;
+        const QString thresholds = QStringLiteral(";%1;%2;0;%3")
+                                       .arg(plainNumber(limit * result.warningPercent / 100),
+                                            plainNumber(limit * result.criticalPercent / 100), plainNumber(limit));
+        text += QStringLiteral(" | 'traffic'=%1MB%2 'usage'=%3%;%4;%5;0;100 'projected'=%6MB%2")
+                    .arg(plainNumber(*result.currentMB), thresholds, plainNumber(100 * *result.currentMB / limit),
+                         plainNumber(result.warningPercent), plainNumber(result.criticalPercent),
+                         plainNumber(*result.projectedMB));
+    }
+    text += QLatin1Char('\n');
+    for (const TrafficRow& month : result.months) {
+        text += month.label.trimmed() + QLatin1Char('\t') + Numbers::FormatSingle(month.trafficMB, QLocale::c()) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString FormatPrometheus(const CheckResult& result)
+{
+    const QString labels = QStringLiteral("{site=\"%1\"}").arg(labelValue(result.site));
+    QString text;
+    const auto gauge = [&](const char* name, const char* help, double value) {
+        text += QStringLiteral("# HELP pegelwart_%1 %2\n# TYPE pegelwart_%1 gauge\npegelwart_%1%3 %4\n")
+                    .arg(QLatin1String(name), QLatin1String(help), labels, QString::number(value, 'g', 15));
+    };
+    gauge("check_status", "State of the last check: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN.", int(result.status));
+    if (result.currentMB && result.limitMB) {
+        gauge("traffic_bytes", "Traffic of the current month.", *result.currentMB * BytesPerMB);
+        gauge("limit_bytes", "Monthly traffic limit.", *result.limitMB * BytesPerMB);
+        gauge("usage_ratio", "Traffic of the current month as a share of the limit.",
+              *result.currentMB / *result.limitMB);
+        gauge("projected_bytes", "Traffic of the current month extrapolated to its end.",
+              *result.projectedMB * BytesPerMB);
+    }
+    return text;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "page/trafficparser.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// The state a monitoring engine reads from the exit status.
+enum class CheckStatus { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
+
+/// How the headless check writes its result.
+enum class CheckFormat { MonitoringPlugin, Prometheus };
+
+/// The options of `pegelwart --check`.
+struct CheckOptions
+{
+    QString iniFile; ///< empty: the window program's INI file
+    std::optional<QString> domain;
+    std::optional<QString> login;
+    std::optional<QString> limit;
+    QString passwordFile;
+    double warningPercent = 90;
+    double criticalPercent = 100;
+    bool warnProjected = false;
+    int timeoutSeconds = 10;
+    CheckFormat format = CheckFormat::MonitoringPlugin;
+    QString outputFile; ///< empty: standard output
+};
+
+/// What the command line of the headless check asks for.
+struct CheckCommand
+{
+    enum class Request { Run, ShowHelp, ShowVersion, Invalid };
+    Request request = Request::Run;
+    CheckOptions options;
+    /// Why the arguments are invalid, for Invalid.
+    QString error;
+};
+
+/// True when the arguments (the program's name first) ask for the headless check.
+bool IsCheckCommand(const QStringList& arguments);
+/// Reads the arguments of the headless check (the program's name first).
+CheckCommand ParseCheckCommand(const QStringList& arguments);
+/// The help text of the headless check.
+QString CheckHelpText();
+
+/// The outcome of one check, ready to be written.
+struct CheckResult
+{
+    CheckStatus status = CheckStatus::Unknown;
+    /// The German summary after "TRAFFIC <STATUS> - ".
+    QString summary;
+    /// The site the figures are of (the domain as typed, trimmed).
+    QString site;
+    /// Present when the page was read and a limit was there.
+    std::optional<double> currentMB;
+    std::optional<double> limitMB;
+    std::optional<double> projectedMB;
+    QList<TrafficRow> months;
+    double warningPercent = 90;
+    double criticalPercent = 100;
+};
+
+/// Judges the months of a page (oldest first, current last) against the limit in MB, as of today.
+/// Critical first, then warning; both "greater than" the percentage of the limit. The current
+/// month is extrapolated linearly to its end by today's day of the month.
+CheckResult EvaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
+                          const QDate& today, const QString& site);
+/// A check that ended without figures.
+CheckResult FailedCheck(CheckStatus status, const QString& summary, const QString& site);
+
+/// The result in the plugin format: a first line with status, summary and performance data, then
+/// one line per month (label, a tab, the figure in MB with a point).
+QString FormatPluginOutput(const CheckResult& result);
+/// The result in the Prometheus text exposition format.
+QString FormatPrometheus(const CheckResult& result);

@@ -1,0 +1,134 @@
+#include "monitor/headlesscheck.h"
+
+#include "check/accountfile.h"
+#include "check/refusalcause.h"
+#include "check/requesturl.h"
+#include "settings/inifile.h"
+#include "settings/paths.h"
+#include "util/numbers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_today(today)
+{
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &HeadlessCheck::onDeadline);
+    connect(&m_fetcher, &PageFetcher::finished, this, &HeadlessCheck::onPage);
+    connect(&m_fetcher, &PageFetcher::failed, this, &HeadlessCheck::onFailure);
+}
+
+std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error) const
+{
+    const QString iniPath = m_options.iniFile.isEmpty() ? Paths::GetIniPath() : m_options.iniFile;
+    if (!m_options.iniFile.isEmpty() && !QFileInfo(iniPath).isReadable()) {
+        *error = QStringLiteral("INI-Datei „%1“ nicht lesbar").arg(iniPath);
+        return std::nullopt;
+    }
+    IniStore ini;
+    const auto field = [&](AccountField which) { return AccountFile::read(ini, which, iniPath); };
+    Account account{field(AccountField::Domain), field(AccountField::Login), field(AccountField::Password),
+                    field(AccountField::Limit)};
+    account.domain = m_options.domain.value_or(account.domain);
+    account.login = m_options.login.value_or(account.login);
+    account.limit = m_options.limit.value_or(account.limit);
+    // The password never comes from the command line, where every user could read it.
+    if (!m_options.passwordFile.isEmpty()) {
+        QFile file(m_options.passwordFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Passwortdatei „%1“ nicht lesbar").arg(m_options.passwordFile);
+            return std::nullopt;
+        }
+        account.password = QString::fromUtf8(file.readAll());
+        // One line, as a password file is usually written.
+        while (account.password.endsWith(QLatin1Char('\n')) || account.password.endsWith(QLatin1Char('\r'))) {
+            account.password.chop(1);
+        }
+    } else if (qEnvironmentVariableIsSet("PEGELWART_PASSWORD")) {
+        account.password = qEnvironmentVariable("PEGELWART_PASSWORD");
+    }
+    if (account.domain.isEmpty() || account.login.isEmpty() || account.password.isEmpty()) {
+        *error = QStringLiteral("Zugangsdaten unvollständig: Domain-Name, Login und Passwort werden gebraucht");
+        return std::nullopt;
+    }
+    return account;
+}
+
+void HeadlessCheck::start()
+{
+    QString error;
+    const std::optional<Account> account = readAccount(&error);
+    if (!account) {
+        finish(FailedCheck(CheckStatus::Unknown, error, m_options.domain.value_or(QString())));
+        return;
+    }
+    m_site = account->domain.trimmed();
+    m_limitMB = Numbers::RoundToSingle(Numbers::readNumber(account->limit));
+    if (!(m_limitMB > 0)) {
+        finish(FailedCheck(CheckStatus::Unknown,
+                           QStringLiteral("Kein gültiges Limit (MB) angegeben: „%1“").arg(account->limit), m_site));
+        return;
+    }
+    const QUrl url = BuildRequestUrl(account->domain, account->login, account->password);
+    if (!url.isValid()) {
+        finish(FailedCheck(CheckStatus::Unknown, RefusalCauseForInvalidDomain(), m_site));
+        return;
+    }
+    m_fetcher.setTimeout(m_options.timeoutSeconds * 1000);
+    m_deadline.start(m_options.timeoutSeconds * 1000);
+    m_fetcher.start(url);
+}
+
+void HeadlessCheck::onPage(const QByteArray& body)
+{
+    const std::optional<QList<TrafficRow>> months = ReadStatisticsPage(body, m_fetcher.contentType());
+    if (!months) {
+        finish(FailedCheck(CheckStatus::Unknown, RefusalCauseForUnreadablePage(), m_site));
+        return;
+    }
+    finish(EvaluateCheck(*months, m_limitMB, m_options, m_today, m_site));
+}
+
+void HeadlessCheck::onFailure(int code, const QString& info)
+{
+    Q_UNUSED(info) // the cause names what the report's words say, in German
+    finish(FailedCheck(CheckStatus::Critical, QStringLiteral("Abruf fehlgeschlagen. ") + RefusalCause(code), m_site));
+}
+
+void HeadlessCheck::onDeadline()
+{
+    m_fetcher.cancel();
+    finish(FailedCheck(
+        CheckStatus::Critical,
+        QStringLiteral("Abruf fehlgeschlagen: keine vollständige Antwort nach %1 s").arg(m_options.timeoutSeconds),
+        m_site));
+}
+
+void HeadlessCheck::finish(const CheckResult& result)
+{
+    if (m_done) {
+        return;
+    }
+    m_done = true;
+    m_deadline.stop();
+    const QString text =
+        m_options.format == CheckFormat::Prometheus ? FormatPrometheus(result) : FormatPluginOutput(result);
+    int exitCode = int(result.status);
+    if (m_options.outputFile.isEmpty()) {
+        QTextStream(stdout) << text;
+    } else {
+        // Written whole or not at all, so a collector never reads half a file.
+        QSaveFile file(m_options.outputFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+            QTextStream(stdout) << QStringLiteral("TRAFFIC UNKNOWN - Ausgabedatei „%1“ lässt sich nicht schreiben\n")
+                                       .arg(m_options.outputFile);
+            exitCode = int(CheckStatus::Unknown);
+        }
+    }
+    emit finished(exitCode);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "monitor/checkcommand.h"
+#include "net/pagefetcher.h"
+
+#include <QDate>
+#include <QObject>
+#include <QTimer>
+
+/// One run of `pegelwart --check`: reads the account, fetches and reads the page, writes the
+/// result and reports the exit status. Creates no widgets.
+class HeadlessCheck : public QObject
+{
+    Q_OBJECT
+public:
+    /// today: the date the projection is made for.
+    HeadlessCheck(CheckOptions options, const QDate& today, QObject* parent = nullptr);
+
+    /// Starts the check; finished() follows once, also for every failure.
+    void start();
+
+signals:
+    /// The result is written; exitCode is the CheckStatus's number.
+    void finished(int exitCode);
+
+private:
+    struct Account
+    {
+        QString domain;
+        QString login;
+        QString password;
+        QString limit;
+    };
+    std::optional<Account> readAccount(QString* error) const;
+    void onPage(const QByteArray& body);
+    void onFailure(int code, const QString& info);
+    void onDeadline();
+    void finish(const CheckResult& result);
+
+    CheckOptions m_options;
+    QDate m_today;
+    QString m_site;
+    double m_limitMB = 0;
+    PageFetcher m_fetcher;
+    QTimer m_deadline;
+    bool m_done = false;
+};

@@ -1,0 +1,180 @@
+#include "page/pagetext.h"
+
+#include "util/cp1252.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace PageText {
+
+namespace {
+
+// Browsers look for the declaration in the first 1024 bytes of the page; so do we.
+constexpr qsizetype PrescanBytes = 1024;
+
+// The value after "charset=" in text, up to a quote, blank, ";" or ">".
+QByteArray charsetAfter(QByteArrayView text)
+{
+    const QByteArray lower = text.toByteArray().toLower();
+    const qsizetype at = lower.indexOf("charset");
+    if (at < 0) {
+        return {};
+    }
+    qsizetype pos = at + 7;
+    while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '\t')) {
+        ++pos;
+    }
+    if (pos >= lower.size() || lower[pos] != '=') {
+        return {};
+    }
+    ++pos;
+    while (pos < lower.size() && (lower[pos] == ' ' || lower[pos] == '\t' || lower[pos] == '"' || lower[pos] == '\'')) {
+        ++pos;
+    }
+    qsizetype end = pos;
+    while (end < lower.size() && !QByteArrayView(" \t\r\n\"';>/").contains(lower[end])) {
+        ++end;
+    }
+    return lower.mid(pos, end - pos);
+}
+
+} // namespace
+
+QByteArray charsetOfContentType(QByteArrayView contentType)
+{
+    return charsetAfter(contentType);
+}
+
+QByteArray charsetOfPage(QByteArrayView page)
+{
+    const QByteArray head = page.first(std::min(page.size(), PrescanBytes)).toByteArray().toLower();
+    for (qsizetype meta = head.indexOf("<meta"); meta >= 0; meta = head.indexOf("<meta", meta + 5)) {
+        const qsizetype close = head.indexOf('>', meta);
+        const QByteArray charset =
+            charsetAfter(QByteArrayView(head).sliced(meta, (close < 0 ? head.size() : close) - meta));
+        if (!charset.isEmpty()) {
+            return charset;
+        }
+    }
+    return {};
+}
+
+QString decode(QByteArrayView body, QByteArrayView contentType)
+{
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        return QString::fromUtf8(body.sliced(3));
+    }
+    QByteArray charset = charsetOfContentType(contentType);
+    if (charset.isEmpty()) {
+        charset = charsetOfPage(body);
+    }
+    if (charset == "utf-8" || charset == "utf8") {
+        return QString::fromUtf8(body);
+    }
+    if (charset == "utf-16" || charset == "utf-16le" || charset == "utf-16be") {
+        QStringDecoder decoder(charset == "utf-16be"   ? QStringConverter::Utf16BE
+                               : charset == "utf-16le" ? QStringConverter::Utf16LE
+                                                       : QStringConverter::Utf16);
+        return decoder.decode(body);
+    }
+    return Cp1252::decode(body);
+}
+
+namespace {
+
+bool isUtf8Continuation(char byte)
+{
+    return (quint8(byte) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+BlockDecoder::BlockDecoder(QByteArrayView body, QByteArrayView contentType)
+    : m_body(body)
+{
+    // The same choice as decode()'s, each block then decoded the same way.
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        m_charset = Charset::Utf8;
+        m_pos = 3;
+        return;
+    }
+    QByteArray charset = charsetOfContentType(contentType);
+    if (charset.isEmpty()) {
+        charset = charsetOfPage(body);
+    }
+    if (charset == "utf-8" || charset == "utf8") {
+        m_charset = Charset::Utf8;
+    } else if (charset == "utf-16" || charset == "utf-16le" || charset == "utf-16be") {
+        m_charset = Charset::Utf16;
+        m_decoder = QStringDecoder(charset == "utf-16be"   ? QStringConverter::Utf16BE
+                                   : charset == "utf-16le" ? QStringConverter::Utf16LE
+                                                           : QStringConverter::Utf16);
+    }
+}
+
+// Where the block from m_pos ends. UTF-8 blocks are decoded each on its own, which gives the
+// whole body's text only where no character's bytes are cut: a block ends before a byte that
+// starts a character or stands alone. Of UTF-16 the decoder keeps what it has not finished, but a
+// block of whole code units keeps it simple.
+qsizetype BlockDecoder::blockEnd(qsizetype blockBytes) const
+{
+    qsizetype end = std::min(m_body.size(), m_pos + std::max<qsizetype>(blockBytes, 4));
+    if (end == m_body.size()) {
+        return end;
+    }
+    if (m_charset == Charset::Utf8) {
+        // A character has at most three bytes after its first: behind four continuation bytes
+        // in a row no character is cut either.
+        for (qsizetype back = 0; back < 4; ++back) {
+            if (!isUtf8Continuation(m_body[end - back])) {
+                return end - back;
+            }
+        }
+    } else if (m_charset == Charset::Utf16) {
+        end -= end % 2;
+    }
+    return end;
+}
+
+void BlockDecoder::decodeNext(qsizetype blockBytes, QString& text)
+{
+    const qsizetype end = blockEnd(blockBytes);
+    const QByteArrayView block = m_body.sliced(m_pos, end - m_pos);
+    m_pos = end;
+
+    // No character set here gives more characters than bytes; the decoders ask for a little room beyond.
+    text.resize(block.size() + 4);
+    QChar* const out = text.data();
+    QChar* at = out;
+    if (m_heldHalf != 0) {
+        *at++ = QChar(m_heldHalf);
+        m_heldHalf = 0;
+    }
+    switch (m_charset) {
+    case Charset::Windows1252:
+        at = std::transform(block.begin(), block.end(), at, [](char byte) { return Cp1252::toUnicode(quint8(byte)); });
+        break;
+    case Charset::Utf8: {
+        // Each block as QString::fromUtf8 decodes the whole body: a byte-order mark is passed over
+        // at the start of the first block only.
+        using Flag = QStringConverter::Flag;
+        QStringDecoder decoder(QStringConverter::Utf8, m_started ? Flag::Stateless | Flag::ConvertInitialBom
+                                                                 : QStringConverter::Flags(Flag::Stateless));
+        at = decoder.appendToBuffer(at, block);
+        break;
+    }
+    case Charset::Utf16:
+        at = m_decoder.appendToBuffer(at, block);
+        break;
+    }
+    m_started = true;
+    qsizetype size = at - out;
+    if (!atEnd() && size > 0 && out[size - 1].isHighSurrogate()) {
+        m_heldHalf = out[size - 1].unicode();
+        --size;
+    }
+    text.truncate(size);
+}
+
+} // namespace PageText

@@ -1,0 +1,42 @@
+#include "settings/appsettings.h"
+
+#include "settings/replacedfile.h"
+
+#include <QSettings>
+
+namespace AppSettings {
+
+namespace {
+
+QSettings openStore()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Korvex Software"),
+                     QStringLiteral("Pegelwart"));
+}
+
+} // namespace
+
+bool SaveAppSetting(const QString& key, const QVariant& value)
+{
+    QSettings store = openStore();
+    // The settings store cleans up its own lock after a crash, but not the new content that a
+    // crash between writing and renaming left beside the file.
+    ReplacedFile::removeLeftovers(store.fileName());
+    store.setValue(key, value.toString());
+    // Written at once, so that a failure reaches the caller while the user still sees the change.
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+QString GetAppSetting(const QString& key, const QVariant& def)
+{
+    const QSettings store = openStore();
+    return store.value(key, def).toString();
+}
+
+QString AppSettingsFile()
+{
+    return openStore().fileName();
+}
+
+} // namespace AppSettings

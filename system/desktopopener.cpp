@@ -1,9 +1,0 @@
-#include "system/desktopopener.h"
-
-#include <QDesktopServices>
-
-void DesktopOpener::openDocument(const QUrl& target, ShowMode)
-{
-    // Whether a handler took it is of no consequence to the caller.
-    QDesktopServices::openUrl(target);
-}

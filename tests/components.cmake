@@ -1,1 +1,0 @@
-pw_add_test(tst_pagefetcher SOURCES tst_pagefetcher.cpp LIBS pw_components)

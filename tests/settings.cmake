@@ -1,0 +1,6 @@
+pw_add_test(tst_storedtext SOURCES tst_storedtext.cpp LIBS pw_settings)
+pw_add_test(tst_inifile SOURCES tst_inifile.cpp LIBS pw_settings)
+pw_add_test(tst_appsettings SOURCES tst_appsettings.cpp LIBS pw_settings)
+pw_add_test(tst_settingsregistry SOURCES tst_settingsregistry.cpp LIBS pw_settings)
+pw_add_test(tst_paths SOURCES tst_paths.cpp LIBS pw_settings)
+target_compile_definitions(tst_paths PRIVATE PW_TEST_BINARY="$<TARGET_FILE:tst_paths>")

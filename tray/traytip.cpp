@@ -1,7 +1,0 @@
-#include "tray/traytip.h"
-
-QString trayTipText(const QString& tip)
-{
-    constexpr qsizetype MaxTipLength = 63;
-    return tip.left(MaxTipLength);
-}

@@ -1,0 +1,681 @@
+#include "window/mainwindow.h"
+
+#include "chart/chartcontrol.h"
+#include "desktop/autostart.h"
+#include "net/connectionprobe.h"
+#include "net/pagefetcher.h"
+#include "settings/appsettings.h"
+#include "settings/paths.h"
+#include "settings/storedtext.h"
+#include "util/twips.h"
+#include "window/linkpicture.h"
+#include "window/trayicon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("Pegelwart");
+// Client area of the window as designed, in twips; the status bar takes the bottom 255.
+constexpr double DesignWidth = 8370;
+constexpr double DesignHeight = 6030;
+
+void setBold(QWidget* widget, bool bold)
+{
+    // Set explicitly either way: children of the bold frames would inherit bold otherwise.
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+QString forDisplay(QString text)
+{
+    // Messages break their lines with carriage returns; a message box wants line feeds.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, QWidget* parent)
+    : QMainWindow(parent)
+    , m_startMode(mode)
+    , m_fetcher(std::make_unique<PageFetcher>())
+    , m_random(std::make_unique<SystemStoredTextRandom>())
+    , m_autostartService(std::make_unique<XdgAutostart>())
+    , m_check(*this, *m_fetcher, probe)
+    , m_panel(*this, *m_fetcher, *m_random, iniPath.isEmpty() ? Paths::GetIniPath() : iniPath)
+    , m_autostart(*this, *m_autostartService, Paths::GetExePath())
+{
+    m_panel.setAutostartOption(&m_autostart);
+    setObjectName(QStringLiteral("MainWindow"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        m_dpi = screen->logicalDotsPerInch();
+    }
+    QIcon icon;
+    for (const char* size : {"-16", "-32", "-64", ""}) {
+        icon.addFile(QStringLiteral(":/pegelwart%1.png").arg(QLatin1String(size)));
+    }
+    setWindowIcon(icon);
+    createControls();
+    m_layoutForm = std::make_unique<WindowLayoutTwips>(this, m_dpi);
+    m_placementForm = std::make_unique<WindowPlacementTwips>(this, m_dpi);
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::ShowMainWindow);
+    connect(m_tray, &TrayIcon::trayAvailabilityChanged, this, &MainWindow::onTrayAvailabilityChanged);
+    m_ticker.setInterval(500);
+    connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
+    // Idle, the ticks would change nothing: the timer runs only while they count, so a program
+    // waiting in the tray does not wake the machine twice a second.
+    connect(&m_check, &TrafficCheck::ticksNeededChanged, this, &MainWindow::followTicksNeeded);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::onSessionSave);
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    // The widgets and boxes outlive the members they report to; closing them must not reach those any more.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
+    for (const QPointer<QDialog>& dialog : std::as_const(m_openDialogs)) {
+        if (dialog) {
+            dialog->disconnect();
+            delete dialog.data();
+        }
+    }
+    m_ticker.stop();
+}
+
+int MainWindow::px(double twips) const
+{
+    return qRound(Twips::toPixels(twips, m_dpi));
+}
+
+void MainWindow::setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const
+{
+    widget->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+void MainWindow::createControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(central);
+
+    m_chartFrame = new QGroupBox(QStringLiteral("Monatlicher Traffic in MB"), central);
+    m_chartFrame->setObjectName(QStringLiteral("chartFrame"));
+    setBold(m_chartFrame, true);
+    setTwipsGeometry(m_chartFrame, 60, 60, 4755, 5895);
+
+    m_chartArea = new QWidget(m_chartFrame);
+    m_chartArea->setObjectName(QStringLiteral("chartArea"));
+    m_chartArea->setAccessibleName(QStringLiteral("Diagramm"));
+    setBold(m_chartArea, false);
+    setTwipsGeometry(m_chartArea, 120, 300, 4515, 5415);
+
+    m_noDataLabel = new QLabel(QStringLiteral("Es liegen noch noch keine Daten zur Auswertung vor ..."), m_chartArea);
+    m_noDataLabel->setObjectName(QStringLiteral("noDataLabel"));
+    m_noDataLabel->setStyleSheet(QStringLiteral("color: #d00000;"));
+    m_noDataLabel->setAlignment(Qt::AlignCenter);
+    m_noDataLabel->setWordWrap(true);
+    setTwipsGeometry(m_noDataLabel, 2640, 600, 3975, 195);
+    // The designed box is tight for today's fonts: wide enough for the text where the chart area
+    // allows, and as high as the wrapped text needs.
+    const int width =
+        qMin(qMax(m_noDataLabel->width(), m_noDataLabel->sizeHint().width()), m_chartArea->width() - px(240));
+    m_noDataLabel->resize(width, qMax(m_noDataLabel->height(), m_noDataLabel->heightForWidth(width)));
+
+    m_chart = new ChartControl(m_chartArea);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    m_chart->setChartVisible(false);
+
+    createSettingsFrame();
+    createControlFrame();
+
+    m_statusLabel = new QLabel(QStringLiteral(" "), this);
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setAccessibleName(QStringLiteral("Status"));
+    m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addPermanentWidget(m_statusLabel, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    resize(px(DesignWidth), px(DesignHeight) + statusBar()->sizeHint().height());
+    setMinimumSize(size());
+}
+
+void MainWindow::createSettingsFrame()
+{
+    m_settingsFrame = new QGroupBox(QStringLiteral("Einstellungen"), centralWidget());
+    m_settingsFrame->setObjectName(QStringLiteral("settingsFrame"));
+    setBold(m_settingsFrame, true);
+    setTwipsGeometry(m_settingsFrame, 4920, 60, 3375, 3735);
+
+    // Each input box with its caption, top to bottom.
+    struct Field
+    {
+        AccountField field;
+        const char* caption;
+        const char* captionName;
+        const char* inputName;
+    };
+    const Field fields[] = {{AccountField::Domain, "Domain-Name", "domainLabel", "domainEdit"},
+                            {AccountField::Login, "Login", "loginLabel", "loginEdit"},
+                            {AccountField::Password, "Passwort", "passwordLabel", "passwordEdit"},
+                            {AccountField::Limit, "Limit in MB", "limitLabel", "limitEdit"}};
+    int top = 360;
+    for (const Field& field : fields) {
+        auto* caption = new QLabel(QString::fromUtf8(field.caption), m_settingsFrame);
+        caption->setObjectName(QString::fromLatin1(field.captionName));
+        setBold(caption, false);
+        caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        caption->setAutoFillBackground(true);
+        caption->setBackgroundRole(QPalette::Button);
+        caption->setIndent(4);
+        setTwipsGeometry(caption, 180, top, 1515, 315);
+
+        auto* input = new QLineEdit(m_settingsFrame);
+        input->setObjectName(QString::fromLatin1(field.inputName));
+        setBold(input, false);
+        input->setAccessibleName(QString::fromUtf8(field.caption));
+        caption->setBuddy(input);
+        setTwipsGeometry(input, 1680, top, 1515, 315);
+        m_accountEdits[int(field.field)] = input;
+        connect(input, &QLineEdit::editingFinished, this, [this, which = field.field] { validateField(which); });
+        top += 360;
+    }
+    accountEdit(AccountField::Password)->setEchoMode(QLineEdit::Password);
+
+    createOptionBox(OptionBox::UsingLAN, QStringLiteral("Benutze &LAN"), "lanCheckBox", 1800, 2175);
+    createOptionBox(OptionBox::Proxy, QStringLiteral("Benutze Prox&y"), "proxyCheckBox", 2160, 1995);
+    createOptionBox(OptionBox::AutoStart, QStringLiteral("Auto&start"), "autoStartCheckBox", 2520, 1365);
+    createOptionBox(OptionBox::AutoStop, QStringLiteral("Autosto&p"), "autoStopCheckBox", 2880, 1725);
+    createOptionBox(OptionBox::Chart3D, QStringLiteral("3D-Darstelllung"), "chart3DCheckBox", 3240, 2295);
+    // Grayed is how the box is made, not a change: no handler runs for it.
+    const QSignalBlocker quiet(optionBox(OptionBox::UsingLAN));
+    optionBox(OptionBox::UsingLAN)->setCheckState(Qt::PartiallyChecked);
+}
+
+QCheckBox* MainWindow::createOptionBox(OptionBox box, const QString& caption, const char* name, int top, int width)
+{
+    auto* check = new QCheckBox(caption, m_settingsFrame);
+    check->setObjectName(QString::fromLatin1(name));
+    setBold(check, false);
+    setTwipsGeometry(check, 180, top, width, 375);
+    m_options[int(box)] = check;
+    // State changes, not clicks: a change made by the program runs the same rules as a click.
+    connect(check, &QCheckBox::stateChanged, this, [this, box] { m_panel.OptionChanged(box); });
+    return check;
+}
+
+void MainWindow::createControlFrame()
+{
+    m_controlFrame = new QGroupBox(QStringLiteral("Steuerung"), centralWidget());
+    m_controlFrame->setObjectName(QStringLiteral("controlFrame"));
+    setBold(m_controlFrame, true);
+    setTwipsGeometry(m_controlFrame, 4920, 3900, 3375, 2055);
+
+    m_checkButton = createButton(QStringLiteral("&Prüfen"), "checkButton", 180, 360, 1305, true);
+    m_hideButton = createButton(QStringLiteral("&Ausblenden"), "hideButton", 1560, 360, 1635, true);
+    m_infoButton = createButton(QStringLiteral("&Info"), "infoButton", 180, 840, 915, false);
+    m_helpButton = createButton(QStringLiteral("&Hilfe"), "helpButton", 1140, 840, 1035, false);
+    m_quitButton = createButton(QStringLiteral("&Ende"), "quitButton", 2220, 840, 975, false);
+    connect(m_checkButton, &QPushButton::clicked, this, &MainWindow::onCheckClicked);
+    connect(m_hideButton, &QPushButton::clicked, this, &MainWindow::onHideClicked);
+    connect(m_quitButton, &QPushButton::clicked, this, &MainWindow::onQuitClicked);
+    connect(m_infoButton, &QPushButton::clicked, &m_links, &LinkActions::showInfo);
+    connect(m_helpButton, &QPushButton::clicked, &m_links, &LinkActions::showHelp);
+
+    m_makerBanner = new LinkPicture(m_controlFrame);
+    m_makerBanner->setObjectName(QStringLiteral("makerBanner"));
+    m_makerBanner->setToolTip(
+        QStringLiteral("Klicken Sie hier, um noch mehr interessante Korvex-Programme kennenzulernen ..."));
+    m_makerBanner->setAccessibleName(m_makerBanner->toolTip());
+    setTwipsGeometry(m_makerBanner, 180, 1380, 3015, 495);
+
+    m_magazineBanner = new LinkPicture(m_controlFrame);
+    m_magazineBanner->setObjectName(QStringLiteral("magazineBanner"));
+    m_magazineBanner->setToolTip(QStringLiteral(
+        "Klicken Sie hier, um noch mehr interessante Programme des Seitenblick-Magazins kennenzulernen ..."));
+    m_magazineBanner->setAccessibleName(m_magazineBanner->toolTip());
+    setTwipsGeometry(m_magazineBanner, 840, 1560, 885, 510);
+    m_magazineBanner->hide();
+
+    // Keyboard order as designed: the account fields, the options, then the buttons.
+    QWidget* order[] = {accountEdit(AccountField::Domain),
+                        accountEdit(AccountField::Login),
+                        accountEdit(AccountField::Password),
+                        accountEdit(AccountField::Limit),
+                        optionBox(OptionBox::UsingLAN),
+                        optionBox(OptionBox::Proxy),
+                        optionBox(OptionBox::AutoStart),
+                        optionBox(OptionBox::AutoStop),
+                        optionBox(OptionBox::Chart3D),
+                        m_checkButton,
+                        m_hideButton,
+                        m_infoButton,
+                        m_helpButton,
+                        m_quitButton};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+QPushButton* MainWindow::createButton(const QString& caption, const char* name, int left, int top, int width, bool bold)
+{
+    auto* button = new QPushButton(caption, m_controlFrame);
+    button->setObjectName(QString::fromLatin1(name));
+    setBold(button, bold);
+    button->setAutoDefault(false);
+    setTwipsGeometry(button, left, top, width, 375);
+    return button;
+}
+
+QCheckBox* MainWindow::optionBox(OptionBox box) const
+{
+    return m_options[int(box)];
+}
+
+QLineEdit* MainWindow::accountEdit(AccountField field) const
+{
+    return m_accountEdits[int(field)];
+}
+
+void MainWindow::load()
+{
+    setWindowTitle(ProgramName);
+    m_links.setUpBanners(m_makerBanner, m_magazineBanner);
+    CenterNoDataLabel();
+    m_chart->setGeometry(0, 0, m_chartArea->width(), m_chartArea->height());
+    m_resize.recordDesign(*m_layoutForm);
+    Placement::RestoreWindowPlacement(*m_placementForm);
+
+    m_panel.LoadAccountFields();
+    setCheckButtonEnabled(AccountDataComplete(*this));
+    m_autostart.LoadAutostartState();
+    m_panel.LoadOptions();
+    // After the load a click only ever ticks or clears the LAN box; grayed is the start state alone.
+    if (optionState(OptionBox::UsingLAN) != BoxState::Grayed) {
+        optionBox(OptionBox::UsingLAN)->setTristate(false);
+    }
+    if (m_startMode == StartMode::Autostart && AccountDataComplete(*this)) {
+        m_check.startAutomaticCheck();
+    }
+    m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
+    if (startsHidden()) {
+        hideToTray();
+    }
+    m_panel.setLoaded();
+    m_loaded = true;
+    followTicksNeeded(m_check.needsTicks());
+}
+
+void MainWindow::followTicksNeeded(bool needed)
+{
+    if (!needed || m_unloaded) {
+        m_ticker.stop();
+    } else if (m_loaded && !m_ticker.isActive()) {
+        m_ticker.start();
+    }
+}
+
+bool MainWindow::startsHidden() const
+{
+    return m_check.autoCheck() != AutoCheck::Off;
+}
+
+void MainWindow::onCheckClicked()
+{
+    m_check.StartTrafficRequest();
+}
+
+void MainWindow::onHideClicked()
+{
+    storePendingEdit();
+    hideToTray();
+}
+
+void MainWindow::onQuitClicked()
+{
+    requestUnload(UnloadReason::Program);
+}
+
+void MainWindow::hideToTray()
+{
+    // Without a notification area a hidden window could never come back.
+    if (TrayIcon::trayAvailable()) {
+        hide();
+    } else {
+        showMinimized();
+    }
+}
+
+void MainWindow::onTrayAvailabilityChanged(bool available)
+{
+    // The notification area went away (its panel restarted or crashed) with the window in it:
+    // the window comes back to the task bar, so that the program stays within reach.
+    if (!available && !m_unloaded && m_loaded && !isVisible()) {
+        showMinimized();
+    }
+}
+
+void MainWindow::requestUnload(UnloadReason reason)
+{
+    if (m_unloaded) {
+        return;
+    }
+    storePendingEdit();
+    if (reason == UnloadReason::CloseButton) {
+        hideToTray();
+        savePlacement();
+        return;
+    }
+    // Ended from outside, nobody may be left to answer a question, and a transfer cannot finish.
+    if (reason == UnloadReason::SessionEnd) {
+        savePlacement();
+        unload();
+        return;
+    }
+    if (m_askingToEnd) {
+        return;
+    }
+    if (!m_check.TransferRunning()) {
+        savePlacement();
+        unload();
+        return;
+    }
+    QMessageBox* question = askToEndTransfer();
+    m_askingToEnd = true;
+    connect(question, &QDialog::finished, this, [this, question] {
+        m_askingToEnd = false;
+        const bool end = question->standardButton(question->clickedButton()) == QMessageBox::Yes;
+        savePlacement();
+        if (end) {
+            unload();
+        }
+    });
+    keepOpen(question);
+}
+
+QMessageBox* MainWindow::askToEndTransfer()
+{
+    auto* question = new QMessageBox(QMessageBox::Question, ProgramName,
+                                     QStringLiteral("Die Anwendung ist noch aktiv! Wollen Sie wirklich jetzt "
+                                                    "abbrechen?"),
+                                     QMessageBox::Yes | QMessageBox::No, dialogParent());
+    question->setObjectName(QStringLiteral("MessageBox"));
+    question->setDefaultButton(QMessageBox::No);
+    return question;
+}
+
+void MainWindow::onSessionSave(QSessionManager& manager)
+{
+    // Asked at every save of the session: at its end, but also at a checkpoint or a logout that is
+    // cancelled later, so nothing ends here. What would be lost is stored; the end itself arrives
+    // as the application's quit.
+    if (m_unloaded) {
+        return;
+    }
+    storePendingEdit();
+    savePlacement();
+    if (!m_check.TransferRunning() || m_askingToEnd || !manager.allowsInteraction()) {
+        return;
+    }
+    // The session manager wants its answer before this handler returns; "No" keeps the session.
+    std::unique_ptr<QMessageBox> question(askToEndTransfer());
+    m_askingToEnd = true;
+    const bool end = question->exec() == QMessageBox::Yes;
+    m_askingToEnd = false;
+    manager.release();
+    if (!end) {
+        manager.cancel();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The session manager ends the program by quitting the application; so does anybody else who
+    // asks it to quit. The window would only hide, and pending edits would be lost.
+    if (watched == qApp && event->type() == QEvent::Quit && !m_unloaded) {
+        requestUnload(UnloadReason::SessionEnd);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::savePlacement()
+{
+    m_placementForm->dropPendingSize();
+    if (!Placement::SaveWindowPlacement(*m_placementForm)) {
+        m_panel.reportWriteFailure(AppSettings::AppSettingsFile());
+    }
+}
+
+void MainWindow::unload()
+{
+    m_check.stop();
+    m_tray->remove();
+    m_ticker.stop();
+    m_unloaded = true;
+    hide();
+    emit unloaded();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_unloaded) {
+        requestUnload(UnloadReason::CloseButton);
+    }
+    if (m_unloaded) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame arrives as a move once the window is mapped.
+    if (m_placementForm) {
+        m_placementForm->applyPendingSize();
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_placementForm) {
+        m_placementForm->applyPendingSize();
+    }
+    if (isMinimized() || !m_layoutForm) {
+        return;
+    }
+    m_resize.arrange(*m_layoutForm);
+    CenterNoDataLabel();
+}
+
+void MainWindow::CenterNoDataLabel()
+{
+    m_noDataLabel->move((m_chartArea->width() - m_noDataLabel->width()) / 2,
+                        (m_chartArea->height() - m_noDataLabel->height()) / 2);
+}
+
+void MainWindow::storePendingEdit()
+{
+    // An edit whose box still has the focus has not been stored yet; closing must not lose it.
+    for (AccountField field : AllAccountFields) {
+        if (accountEdit(field)->hasFocus()) {
+            validateField(field);
+        }
+    }
+}
+
+void MainWindow::validateField(AccountField field)
+{
+    // A message about the field moves the focus, which would report the same field once more.
+    if (m_validating) {
+        return;
+    }
+    m_validating = true;
+    m_panel.storeAccountField(field);
+    m_validating = false;
+}
+
+void MainWindow::setStatusText(const QString& text)
+{
+    m_statusLabel->setText(text);
+    // A label's accessible name hides its text from screen readers; the description carries it.
+    m_statusLabel->setAccessibleDescription(text.trimmed());
+    emit statusTextChanged(text);
+}
+
+QString MainWindow::accountText(AccountField field) const
+{
+    return accountEdit(field)->text();
+}
+
+void MainWindow::setAccountText(AccountField field, const QString& text)
+{
+    accountEdit(field)->setText(text);
+}
+
+void MainWindow::setCheckButtonEnabled(bool enabled)
+{
+    m_checkButton->setEnabled(enabled);
+}
+
+BoxState MainWindow::optionState(OptionBox box) const
+{
+    switch (optionBox(box)->checkState()) {
+    case Qt::Unchecked:
+        return BoxState::Clear;
+    case Qt::Checked:
+        return BoxState::Ticked;
+    case Qt::PartiallyChecked:
+        return BoxState::Grayed;
+    }
+    return BoxState::Clear;
+}
+
+void MainWindow::setOptionState(OptionBox box, BoxState state)
+{
+    QCheckBox* check = optionBox(box);
+    switch (state) {
+    case BoxState::Clear:
+        check->setCheckState(Qt::Unchecked);
+        break;
+    case BoxState::Ticked:
+        check->setCheckState(Qt::Checked);
+        break;
+    case BoxState::Grayed:
+        check->setTristate(true);
+        check->setCheckState(Qt::PartiallyChecked);
+        break;
+    }
+}
+
+void MainWindow::setOptionEnabled(OptionBox box, bool enabled)
+{
+    optionBox(box)->setEnabled(enabled);
+}
+
+TrafficChart& MainWindow::chart()
+{
+    return *m_chart;
+}
+
+QWidget* MainWindow::dialogParent()
+{
+    // A box over a hidden window would open where the window last was, or nowhere to be seen.
+    return isVisible() ? this : nullptr;
+}
+
+void MainWindow::keepOpen(QDialog* dialog)
+{
+    // Modal for the user like a box that waits, while the program's events go on.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_openDialogs.removeAll(nullptr);
+    m_openDialogs.append(dialog);
+    dialog->show();
+}
+
+void MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
+                            const QString& detail, AnswerHandler onAnswer)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
+                                              QMessageBox::Question};
+    auto* box = new QMessageBox(icons[int(icon)], ProgramName, forDisplay(text), QMessageBox::NoButton, dialogParent());
+    box->setObjectName(QStringLiteral("MessageBox"));
+    if (buttons == Buttons::YesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    if (!detail.isEmpty()) {
+        box->setDetailedText(forDisplay(detail));
+    }
+    connect(box, &QDialog::finished, this, [box, onAnswer = std::move(onAnswer)] {
+        if (!onAnswer) {
+            return;
+        }
+        switch (box->standardButton(box->clickedButton())) {
+        case QMessageBox::Yes:
+            onAnswer(Answer::Yes);
+            break;
+        case QMessageBox::No:
+            onAnswer(Answer::No);
+            break;
+        default:
+            onAnswer(Answer::Ok);
+            break;
+        }
+    });
+    keepOpen(box);
+}
+
+void MainWindow::inputBox(const QString& title, const QString& prompt, const QString& preset, TextHandler onAnswer)
+{
+    auto* dialog = new QInputDialog(dialogParent());
+    dialog->setObjectName(QStringLiteral("InputBox"));
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(preset);
+    if (auto* label = dialog->findChild<QLabel*>()) {
+        label->setWordWrap(true);
+    }
+    connect(dialog, &QDialog::finished, this, [dialog, onAnswer = std::move(onAnswer)](int result) {
+        onAnswer(result == QDialog::Accepted ? std::optional<QString>(dialog->textValue()) : std::nullopt);
+    });
+    keepOpen(dialog);
+}
+
+void MainWindow::showWindow()
+{
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void MainWindow::unloadWindow()
+{
+    requestUnload(UnloadReason::Program);
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "check/autostartoption.h"
+#include "check/mainview.h"
+#include "check/settingspanel.h"
+#include "check/startmode.h"
+#include "check/trafficcheck.h"
+#include "window/linkactions.h"
+#include "window/windowgeometry.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class AutostartService;
+class ChartControl;
+class ConnectionProbe;
+class LinkPicture;
+class PageFetcher;
+class QCheckBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QSessionManager;
+class QPushButton;
+class StoredTextRandom;
+class TrayIcon;
+
+/// Why the program is asked to end.
+enum class UnloadReason {
+    CloseButton, ///< the window's close button: the window only hides
+    Program,     ///< "&Ende", or Autostop after an automatic check
+    SessionEnd,  ///< the desktop session ends, or the system ends the program (SIGTERM): no question
+};
+
+/// The main window: account fields, options, buttons, the chart and the status bar. It owns the
+/// controls, the transfer client and the timer, and hands every decision to TrafficCheck and
+/// SettingsPanel through MainView.
+class MainWindow : public QMainWindow, public MainView
+{
+    Q_OBJECT
+public:
+    /// iniPath: where the account fields are kept (empty: the usual place beside the program or in
+    /// the user's config folder).
+    MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// Brings the program into its running state: placement, stored fields and options, the tray
+    /// icon and the timer. Afterwards the window is to be shown unless an automatic check waits.
+    void load();
+    /// True when the window stays hidden after the load, for an automatic check.
+    bool startsHidden() const;
+    /// Runs the closing steps; the program ends once unloaded() is emitted.
+    void requestUnload(UnloadReason reason);
+    /// Centres the no-data notice in the chart area.
+    void CenterNoDataLabel();
+
+    TrafficCheck& check() { return m_check; }
+    SettingsPanel& panel() { return m_panel; }
+    AutostartOption& autostart() { return m_autostart; }
+    PageFetcher& pageFetcher() { return *m_fetcher; }
+    ChartControl& chartControl() { return *m_chart; }
+    TrayIcon& trayIcon() { return *m_tray; }
+    QTimer& ticker() { return m_ticker; }
+    LinkActions& links() { return m_links; }
+    bool isUnloaded() const { return m_unloaded; }
+
+    // MainView
+    void setStatusText(const QString& text) override;
+    QString accountText(AccountField field) const override;
+    void setAccountText(AccountField field, const QString& text) override;
+    void setCheckButtonEnabled(bool enabled) override;
+    BoxState optionState(OptionBox box) const override;
+    void setOptionState(OptionBox box, BoxState state) override;
+    void setOptionEnabled(OptionBox box, bool enabled) override;
+    TrafficChart& chart() override;
+    void messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer, const QString& detail,
+                    AnswerHandler onAnswer) override;
+    void inputBox(const QString& title, const QString& prompt, const QString& preset, TextHandler onAnswer) override;
+    void showWindow() override;
+    void unloadWindow() override;
+
+signals:
+    /// The window has run its unload steps; the program ends.
+    void unloaded();
+    /// The status bar shows text now.
+    void statusTextChanged(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private slots:
+    void onCheckClicked();
+    void onHideClicked();
+    void onQuitClicked();
+
+private:
+    void createControls();
+    void createSettingsFrame();
+    void createControlFrame();
+    QCheckBox* createOptionBox(OptionBox box, const QString& caption, const char* name, int top, int width);
+    QPushButton* createButton(const QString& caption, const char* name, int left, int top, int width, bool bold);
+    void setTwipsGeometry(QWidget* widget, double left, double top, double width, double height) const;
+    int px(double twips) const;
+    void savePlacement();
+    void followTicksNeeded(bool needed);
+    void unload();
+    void hideToTray();
+    QMessageBox* askToEndTransfer();
+    void onSessionSave(QSessionManager& manager);
+    void onTrayAvailabilityChanged(bool available);
+    void storePendingEdit();
+    void validateField(AccountField field);
+    QLineEdit* accountEdit(AccountField field) const;
+    QCheckBox* optionBox(OptionBox box) const;
+    QWidget* dialogParent();
+    void keepOpen(QDialog* dialog);
+
+    StartMode m_startMode;
+    QString m_iniPath;
+    std::unique_ptr<PageFetcher> m_fetcher;
+    std::unique_ptr<StoredTextRandom> m_random;
+    std::unique_ptr<AutostartService> m_autostartService;
+    TrafficCheck m_check;
+    SettingsPanel m_panel;
+    AutostartOption m_autostart;
+    TrayIcon* m_tray = nullptr;
+    QTimer m_ticker;
+    double m_dpi = 96.0;
+    ResizeLayout m_resize;
+    std::unique_ptr<WindowLayoutTwips> m_layoutForm;
+    std::unique_ptr<WindowPlacementTwips> m_placementForm;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_validating = false;
+    bool m_askingToEnd = false;
+    QList<QPointer<QDialog>> m_openDialogs;
+    LinkActions m_links{*this};
+
+    QGroupBox* m_chartFrame = nullptr;
+    QGroupBox* m_settingsFrame = nullptr;
+    QGroupBox* m_controlFrame = nullptr;
+    QWidget* m_chartArea = nullptr;
+    ChartControl* m_chart = nullptr;
+    QLabel* m_noDataLabel = nullptr;
+    LinkPicture* m_makerBanner = nullptr;
+    LinkPicture* m_magazineBanner = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    std::array<QLineEdit*, std::size(AllAccountFields)> m_accountEdits{};
+    std::array<QCheckBox*, 5> m_options{};
+    QPushButton* m_checkButton = nullptr;
+    QPushButton* m_hideButton = nullptr;
+    QPushButton* m_infoButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_quitButton = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "window/traytip.h"
+
+QString trayTipText(const QString& tip)
+{
+    constexpr qsizetype MaxTipLength = 63;
+    return tip.left(MaxTipLength);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "settings/placement.h"
+#include "window/resizelayout.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+/// A widget's geometry in twips at a given DPI: the window placement's and the resize layout's
+/// view of the main window and its panels.
+class WidgetTwips : public LayoutElement
+{
+public:
+    WidgetTwips(QWidget* widget, double dpi);
+
+    float Left() const override;
+    float Top() const override;
+    float Width() const override;
+    float Height() const override;
+    void setLeft(float value) override;
+    void setTop(float value) override;
+    void setWidth(float value) override;
+    void setHeight(float value) override;
+    QString Tag() const override;
+    void setTag(const QString& text) override;
+
+protected:
+    QWidget* m_widget;
+    double m_dpi;
+};
+
+/// The main window for the resize layout: its client area and the named panels inside it.
+class WindowLayoutTwips : public LayoutForm
+{
+public:
+    WindowLayoutTwips(QWidget* window, double dpi);
+
+    LayoutElement* element(const QString& name) override;
+    float Left() const override { return m_window.Left(); }
+    float Top() const override { return m_window.Top(); }
+    float Width() const override { return m_window.Width(); }
+    float Height() const override { return m_window.Height(); }
+    void setLeft(float value) override { m_window.setLeft(value); }
+    void setTop(float value) override { m_window.setTop(value); }
+    void setWidth(float value) override { m_window.setWidth(value); }
+    void setHeight(float value) override { m_window.setHeight(value); }
+    QString Tag() const override { return m_window.Tag(); }
+    void setTag(const QString& text) override { m_window.setTag(text); }
+
+private:
+    QWidget* m_windowWidget;
+    double m_dpi;
+    WidgetTwips m_window;
+    std::map<QString, std::unique_ptr<WidgetTwips>> m_elements;
+};
+
+/// The main window for the window placement: the outer frame on the primary screen, in twips.
+/// A size set before the window manager has framed the window is kept and applied again once the
+/// frame is known (applyPendingSize()), so that the outer size comes out as set.
+class WindowPlacementTwips : public Placement::PlacementForm
+{
+public:
+    WindowPlacementTwips(QWidget* window, double dpi);
+
+    float Top() const override;
+    float Left() const override;
+    float Width() const override;
+    float Height() const override;
+    void setTop(float value) override;
+    void setLeft(float value) override;
+    void setWidth(float value) override;
+    void setHeight(float value) override;
+    void repaint() override;
+    QSizeF screenSizeTwips() const override;
+
+    /// Gives the window the outer size set before it had a frame, once it has one. Call it when the
+    /// window has been moved or resized; it does nothing while the frame is unknown or nothing waits.
+    void applyPendingSize();
+    /// Forgets a size still waiting for the frame: the window's present size is the one to keep.
+    void dropPendingSize() { m_pendingOuterSize.reset(); }
+
+private:
+    QPoint screenOrigin() const;
+    QSize frameExtra() const;
+    bool framed() const;
+    void setOuterSize(QSize outer);
+
+    QWidget* m_window;
+    double m_dpi;
+    std::optional<QSize> m_pendingOuterSize;
+};
