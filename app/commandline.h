@@ -18,4 +18,4 @@ struct CommandLine
 /// Reads the program's arguments (the program's name first). "--help"/"-h" and "--version"/"-v"
 /// ask for their text; "/AUTOSTART" alone, in any letter case and with blanks around it, starts
 /// the automatic check; any other argument starts the program normally.
-CommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine parseCommandLine(const QStringList& arguments);

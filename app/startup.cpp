@@ -36,7 +36,7 @@ bool loadQtTranslations(QCoreApplication& app)
 
 bool passConnectionGate(ConnectionProbe& probe)
 {
-    if (probe.DetectConnectionApi() != ConnectionApi::None) {
+    if (probe.detectConnectionApi() != ConnectionApi::None) {
         return true;
     }
     // Before the window exists nothing else runs yet, so the box may wait for its answer here.
@@ -53,11 +53,11 @@ static int runHeadlessCheck(int argc, char* argv[], const QStringList& arguments
 {
     // No window, tray, session or instance guard: a monitoring engine runs this as often as it likes.
     QCoreApplication app(argc, argv);
-    const CheckCommand command = ParseCheckCommand(arguments);
+    const CheckCommand command = parseCheckCommand(arguments);
     QTextStream out(stdout);
     switch (command.request) {
     case CheckCommand::Request::ShowHelp:
-        out << CheckHelpText();
+        out << checkHelpText();
         return 0;
     case CheckCommand::Request::ShowVersion:
         out << QStringLiteral("Pegelwart %1 (--check)\n").arg(QCoreApplication::applicationVersion());
@@ -81,10 +81,10 @@ int run(int argc, char* argv[])
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    if (IsCheckCommand(arguments)) {
+    if (isCheckCommand(arguments)) {
         return runHeadlessCheck(argc, argv, arguments);
     }
-    const CommandLine commandLine = ParseCommandLine(arguments);
+    const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.request != CommandLine::Request::Run) {
         // Answered without a display, so it works on a terminal of its own.
         QTextStream(stdout) << commandLine.text;
@@ -113,7 +113,7 @@ int run(int argc, char* argv[])
     QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,
                      [&window] { window.requestUnload(UnloadReason::SessionEnd); });
     QObject::connect(&instance, &SingleInstance::showRequested, &window,
-                     [&window] { window.check().ShowMainWindow(); });
+                     [&window] { window.check().showMainWindow(); });
     window.load();
     if (!window.startsHidden()) {
         window.show();

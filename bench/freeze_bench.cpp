@@ -36,8 +36,8 @@ namespace {
 class AlwaysOnline : public ConnectionProbe
 {
 public:
-    ConnectionApi DetectConnectionApi() override { return ConnectionApi::NamedConnection; }
-    QString GetConnectionName(bool) override { return QStringLiteral("Messnetz"); }
+    ConnectionApi detectConnectionApi() override { return ConnectionApi::NamedConnection; }
+    QString getConnectionName(bool) override { return QStringLiteral("Messnetz"); }
 };
 
 const QEvent::Type StampType = QEvent::Type(QEvent::User + 17);

@@ -157,7 +157,7 @@ int parse(const QString& path, int repeats)
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = cpuMilliseconds();
-        const std::optional<QList<TrafficRow>> rows = ParseTrafficPage(*page);
+        const std::optional<QList<TrafficRow>> rows = parseTrafficPage(*page);
         const double cpu = cpuMilliseconds() - cpuStart;
         const double wall = double(timer.nsecsElapsed()) / 1e6;
         std::printf("wall_ms=%.1f cpu_ms=%.1f rows=%lld\n", wall, cpu, rows ? qlonglong(rows->size()) : -1LL);
@@ -168,13 +168,13 @@ int parse(const QString& path, int repeats)
 int print(const QString& path)
 {
     const std::optional<QString> page = readPage(path);
-    const std::optional<QList<TrafficRow>> rows = page ? ParseTrafficPage(*page) : std::nullopt;
+    const std::optional<QList<TrafficRow>> rows = page ? parseTrafficPage(*page) : std::nullopt;
     if (!rows) {
         return 1;
     }
     QTextStream out(stdout);
     for (const TrafficRow& row : *rows) {
-        out << row.label << '\n' << Numbers::FormatSingle(row.trafficMB, QLocale::c()) << '\n';
+        out << row.label << '\n' << Numbers::formatSingle(row.trafficMB, QLocale::c()) << '\n';
     }
     return 0;
 }

@@ -353,7 +353,7 @@ int main(int argc, char* argv[])
     if (!Startup::passConnectionGate(probe)) {
         return 1;
     }
-    MainWindow window(StartMode::Interactive, probe, Paths::GetUserConfigFolder() + QStringLiteral("Pegelwart.INI"));
+    MainWindow window(StartMode::Interactive, probe, Paths::getUserConfigFolder() + QStringLiteral("Pegelwart.INI"));
     window.load();
     window.show();
     // The server that stops sending is given up after this long without data.

@@ -17,12 +17,12 @@ QString key(AccountField field)
 
 QString read(IniStore& ini, AccountField field, const QString& iniPath)
 {
-    return StoredText::DecodeStoredText(ini.ReadIniValue(Section, key(field), QString(), iniPath));
+    return StoredText::decodeStoredText(ini.readIniValue(Section, key(field), QString(), iniPath));
 }
 
 bool write(IniStore& ini, AccountField field, const QString& coded, const QString& iniPath)
 {
-    return ini.WriteIniValue(Section, key(field), coded, iniPath);
+    return ini.writeIniValue(Section, key(field), coded, iniPath);
 }
 
 } // namespace AccountFile

@@ -15,14 +15,14 @@ AutostartOption::AutostartOption(MainView& view, AutostartService& service, QStr
     , m_programPath(std::move(programPath))
 {}
 
-void AutostartOption::LoadAutostartState()
+void AutostartOption::loadAutostartState()
 {
     if (replaceLegacyShortcut()) {
         return;
     }
     // Not armed yet: showing the registration must not write it back.
     m_view.setOptionState(OptionBox::AutoStart,
-                          m_service.IsAutostartRegistered(EntryName) ? BoxState::Ticked : BoxState::Clear);
+                          m_service.isAutostartRegistered(EntryName) ? BoxState::Ticked : BoxState::Clear);
     m_armed = true;
 }
 
@@ -53,14 +53,14 @@ bool AutostartOption::replaceLegacyShortcut()
     return true;
 }
 
-void AutostartOption::ApplyAutostartCheckBox()
+void AutostartOption::applyAutostartCheckBox()
 {
     if (!m_armed) {
         return;
     }
     if (m_view.optionState(OptionBox::AutoStart) != BoxState::Clear) {
-        m_service.RegisterAutostart(EntryName, m_programPath, {QStringLiteral("/AUTOSTART")});
+        m_service.registerAutostart(EntryName, m_programPath, {QStringLiteral("/AUTOSTART")});
     } else {
-        m_service.UnregisterAutostart(EntryName);
+        m_service.unregisterAutostart(EntryName);
     }
 }

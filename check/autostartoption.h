@@ -15,9 +15,9 @@ public:
 
     /// Sets the box from the registration and arms it. A start-up shortcut left in the legacy
     /// start-up folder is deleted and replaced by a registration.
-    void LoadAutostartState();
+    void loadAutostartState();
     /// The box has changed: registers or unregisters the program, once the box is armed.
-    void ApplyAutostartCheckBox();
+    void applyAutostartCheckBox();
     /// True once the box's changes reach the registration.
     bool isArmed() const { return m_armed; }
 

@@ -38,7 +38,7 @@ QString advice(QStringView rest)
 
 } // namespace
 
-std::optional<QString> LimitHint(const QString& limit)
+std::optional<QString> limitHint(const QString& limit)
 {
     if (limit.trimmed().isEmpty()) {
         return QStringLiteral(
@@ -50,15 +50,15 @@ std::optional<QString> LimitHint(const QString& limit)
     if (length > 0 && rest.isEmpty() && !hasThousandsPoint(number)) {
         return std::nullopt;
     }
-    const float read = Numbers::RoundToSingle(Numbers::readNumber(limit));
+    const float read = Numbers::roundToSingle(Numbers::readNumber(limit));
     const QString reading =
         length == 0 ? QStringLiteral("Das Limit %1 ist keine Zahl und wird als 0 MB gelesen.").arg(quoted(limit))
                     : QStringLiteral("Das Limit %1 wird als %2 MB gelesen.")
-                          .arg(quoted(limit), Numbers::FormatSingle(read, QLocale(QLocale::German)));
+                          .arg(quoted(limit), Numbers::formatSingle(read, QLocale(QLocale::German)));
     return reading + QLatin1Char(' ') + advice(hasThousandsPoint(number) ? QStringView(u".") : rest);
 }
 
-std::optional<QString> LoginHint(const QString& login)
+std::optional<QString> loginHint(const QString& login)
 {
     if (!login.contains(u':')) {
         return std::nullopt;

@@ -62,7 +62,7 @@ public:
 
 /// True when domain, login and password each hold at least one character (blanks count); the
 /// limit plays no part. A check needs no more to start.
-inline bool AccountDataComplete(const MainView& view)
+inline bool accountDataComplete(const MainView& view)
 {
     return !view.accountText(AccountField::Domain).isEmpty() && !view.accountText(AccountField::Login).isEmpty() &&
            !view.accountText(AccountField::Password).isEmpty();

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-ProxyAnswer ParseProxyAnswer(const QString& answer)
+ProxyAnswer parseProxyAnswer(const QString& answer)
 {
     const QString trimmed = answer.trimmed();
     ProxyAnswer result;

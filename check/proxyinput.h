@@ -14,4 +14,4 @@ struct ProxyAnswer
 /// Reads an answer of the proxy dialog: blanks around it are removed; an empty answer leaves
 /// everything as it was; "name:port" splits at the first ":" and is accepted for a name that is
 /// not empty and ports 2 to 65535 (the port is the leading number of the rest, its fraction cut off).
-ProxyAnswer ParseProxyAnswer(const QString& answer);
+ProxyAnswer parseProxyAnswer(const QString& answer);

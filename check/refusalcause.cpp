@@ -85,10 +85,10 @@ bool isFailure(int code)
 
 } // namespace
 
-QString RefusalCause(int code)
+QString refusalCause(int code)
 {
     // UnsupportedScheme shares its number with the status 301 (a redirect without a target); the
-    // check reports a domain field that yields no address by RefusalCauseForInvalidDomain.
+    // check reports a domain field that yields no address by refusalCauseForInvalidDomain.
     if (isFailure(code) && code != int(PageFetcher::Failure::UnsupportedScheme)) {
         return Prefix + failureCause(PageFetcher::Failure(code));
     }
@@ -98,12 +98,12 @@ QString RefusalCause(int code)
     return Prefix + QStringLiteral("Übertragungsfehler (%1)").arg(code);
 }
 
-QString RefusalCauseForInvalidDomain()
+QString refusalCauseForInvalidDomain()
 {
     return Prefix + QStringLiteral("Domain-Name ungültig");
 }
 
-QString RefusalCauseForUnreadablePage()
+QString refusalCauseForUnreadablePage()
 {
     return Prefix + QStringLiteral("Die Seite enthält keine lesbare Traffic-Tabelle");
 }

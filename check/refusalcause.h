@@ -4,10 +4,10 @@
 
 /// The line below the refusal that tells the user, in German, why the check was refused. code is
 /// what the page fetcher reported: an HTTP error status or a PageFetcher::Failure.
-QString RefusalCause(int code);
+QString refusalCause(int code);
 
 /// The same line for a domain field from which no request address can be built.
-QString RefusalCauseForInvalidDomain();
+QString refusalCauseForInvalidDomain();
 
 /// The same line for a page that arrived whole but holds no readable traffic table.
-QString RefusalCauseForUnreadablePage();
+QString refusalCauseForUnreadablePage();

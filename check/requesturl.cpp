@@ -38,7 +38,7 @@ bool splitAuthority(QStringView authority, QString& host, int& port)
 
 } // namespace
 
-QUrl BuildRequestUrl(const QString& domain, const QString& login, const QString& password)
+QUrl buildRequestUrl(const QString& domain, const QString& login, const QString& password)
 {
     QString scheme = QStringLiteral("http");
     // Blanks around a pasted address are no part of it; the field keeps what was typed.

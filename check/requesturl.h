@@ -9,4 +9,4 @@
 /// A domain that starts with "https://" is fetched over HTTPS ("http://" may be written too);
 /// blanks around the domain are left out.
 /// Returns an invalid QUrl when the domain field holds no usable host.
-QUrl BuildRequestUrl(const QString& domain, const QString& login, const QString& password);
+QUrl buildRequestUrl(const QString& domain, const QString& login, const QString& password);

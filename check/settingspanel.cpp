@@ -42,14 +42,14 @@ SettingsPanel::SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRan
     , m_iniPath(std::move(iniPath))
 {}
 
-void SettingsPanel::LoadAccountFields()
+void SettingsPanel::loadAccountFields()
 {
     for (AccountField field : AllAccountFields) {
         m_view.setAccountText(field, AccountFile::read(m_ini, field, m_iniPath));
     }
 }
 
-void SettingsPanel::LoadOptions()
+void SettingsPanel::loadOptions()
 {
     m_view.setOptionState(OptionBox::AutoStop, storedBoxState(Setting::AutoStopBox));
     m_view.setOptionState(OptionBox::Chart3D, storedBoxState(Setting::Chart3DBox));
@@ -64,7 +64,7 @@ bool SettingsPanel::storeAccountField(AccountField field)
 {
     bool stored = false;
     const QString text = m_view.accountText(field);
-    const std::optional<QString> coded = StoredText::EncodeStoredText(text, m_random);
+    const std::optional<QString> coded = StoredText::encodeStoredText(text, m_random);
     if (!coded) {
         refuseAccountField(field, QStringLiteral("enthält ein Zeichen, das sich nicht speichern lässt.\n\n"
                                                  "Gespeichert werden können die Zeichen westeuropäischer Sprachen."));
@@ -73,13 +73,13 @@ bool SettingsPanel::storeAccountField(AccountField field)
         refuseAccountField(field, QStringLiteral("ist zu lang, um gespeichert zu werden (%1 Zeichen).\n\n"
                                                  "Gespeichert werden können bis zu %2 Zeichen.")
                                       .arg(text.size())
-                                      .arg(StoredText::LongestTextFor(IniStore::MaxValueLength)));
+                                      .arg(StoredText::longestTextFor(IniStore::MaxValueLength)));
     } else if (AccountFile::write(m_ini, field, *coded, m_iniPath)) {
         stored = true;
     } else {
-        reportWriteFailure(m_ini.CurrentIniFile());
+        reportWriteFailure(m_ini.currentIniFile());
     }
-    m_view.setCheckButtonEnabled(AccountDataComplete(m_view));
+    m_view.setCheckButtonEnabled(accountDataComplete(m_view));
     showEntryHint(field);
     return stored;
 }
@@ -97,9 +97,9 @@ void SettingsPanel::showEntryHint(AccountField field)
     const QString text = m_view.accountText(field);
     std::optional<QString> hint;
     if (field == AccountField::Limit) {
-        hint = LimitHint(text);
+        hint = limitHint(text);
     } else if (field == AccountField::Login) {
-        hint = LoginHint(text);
+        hint = loginHint(text);
     }
     if (!hint || (m_hintedText.contains(field) && m_hintedText.value(field) == text)) {
         return;
@@ -108,7 +108,7 @@ void SettingsPanel::showEntryHint(AccountField field)
     m_view.messageBox(*hint, MainView::Icon::Information);
 }
 
-void SettingsPanel::OptionChanged(OptionBox box)
+void SettingsPanel::optionChanged(OptionBox box)
 {
     switch (box) {
     case OptionBox::UsingLAN:
@@ -119,7 +119,7 @@ void SettingsPanel::OptionChanged(OptionBox box)
         break;
     case OptionBox::AutoStart:
         if (m_autostart) {
-            m_autostart->ApplyAutostartCheckBox();
+            m_autostart->applyAutostartCheckBox();
         }
         break;
     case OptionBox::AutoStop:
@@ -134,7 +134,7 @@ void SettingsPanel::OptionChanged(OptionBox box)
 void SettingsPanel::onLanBoxChanged()
 {
     storeOption(Setting::LanBox, int(m_view.optionState(OptionBox::UsingLAN)));
-    ServeDependenciesLANtoPROXY();
+    serveDependenciesLaNtoProxy();
 }
 
 void SettingsPanel::onProxyBoxChanged()
@@ -142,7 +142,7 @@ void SettingsPanel::onProxyBoxChanged()
     applyProxy();
     if (m_loaded) {
         storeOption(Setting::ProxyBox, int(m_view.optionState(OptionBox::Proxy)));
-        ServeDependenciesLANtoPROXY();
+        serveDependenciesLaNtoProxy();
     }
 }
 
@@ -160,7 +160,7 @@ void SettingsPanel::onChart3DBoxChanged()
     }
 }
 
-void SettingsPanel::ServeDependenciesLANtoPROXY()
+void SettingsPanel::serveDependenciesLaNtoProxy()
 {
     const bool lan = m_view.optionState(OptionBox::UsingLAN) != BoxState::Clear;
     m_view.setOptionEnabled(OptionBox::Proxy, lan);
@@ -168,11 +168,11 @@ void SettingsPanel::ServeDependenciesLANtoPROXY()
         m_view.setOptionState(OptionBox::Proxy, BoxState::Clear);
     }
     if (m_view.optionState(OptionBox::Proxy) != BoxState::Clear && m_loaded) {
-        EditProxySettings();
+        editProxySettings();
     }
 }
 
-void SettingsPanel::EditProxySettings()
+void SettingsPanel::editProxySettings()
 {
     m_view.inputBox(QStringLiteral("Pegelwart: Proxy-Einstellungen"),
                     QStringLiteral("Hier können Sie die Proxy-Einstellungen vornehmen. Geben Sie den Namen (oder "
@@ -187,7 +187,7 @@ void SettingsPanel::onProxyAnswer(const std::optional<QString>& answer)
     if (!answer) {
         return;
     }
-    const ProxyAnswer parsed = ParseProxyAnswer(*answer);
+    const ProxyAnswer parsed = parseProxyAnswer(*answer);
     switch (parsed.kind) {
     case ProxyAnswer::Kind::Empty:
         return;
@@ -203,7 +203,7 @@ void SettingsPanel::onProxyAnswer(const std::optional<QString>& answer)
                           MainView::Icon::Warning, MainView::Buttons::YesNo, MainView::Answer::Yes, {},
                           [this](MainView::Answer again) {
                               if (again == MainView::Answer::Yes) {
-                                  EditProxySettings();
+                                  editProxySettings();
                               }
                           });
         return;
@@ -223,7 +223,7 @@ void SettingsPanel::applyProxy()
 void SettingsPanel::storeOption(Setting setting, const QVariant& value)
 {
     if (!SettingsRegistry::store(setting, value)) {
-        reportWriteFailure(AppSettings::AppSettingsFile());
+        reportWriteFailure(AppSettings::appSettingsFile());
     }
 }
 

@@ -21,9 +21,9 @@ public:
     SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRandom& random, QString iniPath);
 
     /// Fills the four account boxes from the INI file.
-    void LoadAccountFields();
+    void loadAccountFields();
     /// Applies the stored options to the boxes; the changes raise the boxes' handlers.
-    void LoadOptions();
+    void loadOptions();
     /// The window has loaded: from now on box changes are stored and may open the proxy dialog.
     void setLoaded() { m_loaded = true; }
     /// Where changes of the "Auto&start" box go.
@@ -33,10 +33,10 @@ public:
     /// Returns false when the field could not be stored (the user has been told).
     bool storeAccountField(AccountField field);
     /// A box's state has changed, by a click or by the program.
-    void OptionChanged(OptionBox box);
-    void ServeDependenciesLANtoPROXY();
+    void optionChanged(OptionBox box);
+    void serveDependenciesLaNtoProxy();
     /// Opens the input box for the proxy's name and port.
-    void EditProxySettings();
+    void editProxySettings();
 
     QString proxyName() const { return m_proxyName; }
     int proxyPort() const { return m_proxyPort; }

@@ -46,31 +46,31 @@ TrafficCheck::~TrafficCheck()
     m_reading.disconnect(this);
 }
 
-void TrafficCheck::ShowStatus(const QString& text)
+void TrafficCheck::showStatus(const QString& text)
 {
     m_view.setStatusText(QLatin1Char(' ') + text);
 }
 
-void TrafficCheck::ShowMainWindow()
+void TrafficCheck::showMainWindow()
 {
     m_autoCheck = AutoCheck::Off;
     noteTicksNeeded();
     m_view.showWindow();
 }
 
-bool TrafficCheck::AccountDataComplete() const
+bool TrafficCheck::accountDataComplete() const
 {
-    return ::AccountDataComplete(m_view);
+    return ::accountDataComplete(m_view);
 }
 
-bool TrafficCheck::TransferRunning() const
+bool TrafficCheck::transferRunning() const
 {
     return m_stage == CheckStage::Fetching || m_stage == CheckStage::Reading;
 }
 
-bool TrafficCheck::StartTrafficRequest()
+bool TrafficCheck::startTrafficRequest()
 {
-    if (!AccountDataComplete()) {
+    if (!accountDataComplete()) {
         return false;
     }
     const bool starts = nextCheckStep(m_stage, CheckEvent::CheckRequested).action == CheckAction::StartFetch;
@@ -109,13 +109,13 @@ void TrafficCheck::onTick()
         // An attempt refused because the last check is still under way, its refusal open among
         // it, is not used up: the next tick tries again, so no refusals pile up while nobody is
         // at the machine and the retries go on once the box is closed.
-        if (!m_probe.GetConnectionName(lanAllowed).isEmpty() && StartTrafficRequest()) {
+        if (!m_probe.getConnectionName(lanAllowed).isEmpty() && startTrafficRequest()) {
             m_autoCheck = AutoCheck::Started;
         }
     }
     if (m_ticksSinceStart && ++*m_ticksSinceStart >= TickLimit) {
         // Only the count ends here: a transfer still running ends by its own time-out.
-        ShowStatus(QString());
+        showStatus(QString());
         m_ticksSinceStart.reset();
         if (m_autoCheck == AutoCheck::Started) {
             m_autoCheck = AutoCheck::WaitingForConnection;
@@ -164,8 +164,8 @@ void TrafficCheck::handle(CheckEvent event)
 void TrafficCheck::startFetch()
 {
     m_ticksSinceStart = 0;
-    ShowStatus(StatusStarting);
-    const QUrl url = BuildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
+    showStatus(StatusStarting);
+    const QUrl url = buildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
                                      m_view.accountText(AccountField::Password));
     m_requestUrlValid = url.isValid();
     m_fetcher.start(url);
@@ -173,13 +173,13 @@ void TrafficCheck::startFetch()
 
 void TrafficCheck::readPage()
 {
-    ShowStatus(StatusReceiving);
+    showStatus(StatusReceiving);
     // A long page is decoded and read on a worker thread, so the window goes on answering.
     auto promise = std::make_shared<QPromise<std::optional<QList<TrafficRow>>>>();
     m_reading.setFuture(promise->future());
     QThreadPool::globalInstance()->start([promise, page = std::exchange(m_page, {}), contentType = m_pageContentType] {
         promise->start();
-        promise->addResult(ReadStatisticsPage(page, contentType));
+        promise->addResult(readStatisticsPage(page, contentType));
         promise->finish();
     });
 }
@@ -190,12 +190,12 @@ void TrafficCheck::onPageRead()
         return;
     }
     m_rows = m_reading.result();
-    ShowStatus(StatusComplete);
+    showStatus(StatusComplete);
     if (!m_rows) {
         handle(CheckEvent::PageRefused);
         return;
     }
-    m_limit = RoundToSingle(readNumber(m_view.accountText(AccountField::Limit)));
+    m_limit = roundToSingle(readNumber(m_view.accountText(AccountField::Limit)));
     const float current = m_rows->constLast().trafficMB;
     const bool aboveThreshold = current > float(0.9 * double(m_limit));
     handle(aboveThreshold && !m_limitWarningShown ? CheckEvent::PageAcceptedAboveLimit : CheckEvent::PageAccepted);
@@ -206,20 +206,20 @@ void TrafficCheck::onFetchFailed(int code, const QString& info)
     // A domain that gives no address never left the machine: the fetcher's own report would only
     // point away from the field to mend.
     m_failureReport = m_requestUrlValid ? QString::number(code) + QStringLiteral(": ") + info : QString();
-    m_refusalCause = m_requestUrlValid ? RefusalCause(code) : RefusalCauseForInvalidDomain();
+    m_refusalCause = m_requestUrlValid ? refusalCause(code) : refusalCauseForInvalidDomain();
     handle(CheckEvent::FetchFailed);
 }
 
 void TrafficCheck::refuse()
 {
-    ShowStatus(StatusRefused);
-    const QString text = FillPlaceholders(
+    showStatus(StatusRefused);
+    const QString text = fillPlaceholders(
         QStringLiteral("Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik.\\n\\n"
                        "Bitte überprüfen Sie Domain-Namen, Login, Passwort und ggf. auch Ihre Verbindung."));
     // A page that arrived whole but is no statistics page has no report; a failed transfer has one.
     const QString detail = m_failureReport.isEmpty() ? QString() : QStringLiteral("Fehlerbericht: ") + m_failureReport;
     m_failureReport.clear();
-    const QString cause = m_refusalCause.isEmpty() ? RefusalCauseForUnreadablePage() : m_refusalCause;
+    const QString cause = m_refusalCause.isEmpty() ? refusalCauseForUnreadablePage() : m_refusalCause;
     m_refusalCause.clear();
     m_view.messageBox(text + QStringLiteral("\r\r") + cause, MainView::Icon::Error, MainView::Buttons::Ok,
                       MainView::Answer::Ok, detail, [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
@@ -243,9 +243,9 @@ void TrafficCheck::warnAboveLimit()
     m_view.showWindow();
     m_limitWarningShown = true;
     const QString text =
-        FillPlaceholders(QStringLiteral("Warnung:\\n\\nDas Traffic-Limit für diese Website liegt bei %2 MB.\\n\\n"
+        fillPlaceholders(QStringLiteral("Warnung:\\n\\nDas Traffic-Limit für diese Website liegt bei %2 MB.\\n\\n"
                                         "Zurzeit sind bereits %1 MB aufgelaufen!"),
-                         {FormatSingle(m_rows->constLast().trafficMB), FormatSingle(m_limit)});
+                         {formatSingle(m_rows->constLast().trafficMB), formatSingle(m_limit)});
     m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, {},
                       [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
 }

@@ -34,13 +34,13 @@ public:
     ~TrafficCheck() override;
 
     /// Writes text into the status bar, behind a blank.
-    void ShowStatus(const QString& text);
+    void showStatus(const QString& text);
     /// Brings the window back from the tray and ends the automatic-check mode.
-    void ShowMainWindow();
-    bool AccountDataComplete() const;
+    void showMainWindow();
+    bool accountDataComplete() const;
     /// Starts a check unless one is under way (its transfer or one of its boxes) or the account
     /// data is incomplete. Returns whether the request went out.
-    bool StartTrafficRequest();
+    bool startTrafficRequest();
     /// Enters the automatic-check mode: the check starts on the first tick that finds the machine online.
     void startAutomaticCheck();
     /// The timer's handler, every 500 ms.
@@ -53,7 +53,7 @@ public:
     /// Ticks counted since the last start, while the count runs.
     std::optional<int> ticksSinceStart() const { return m_ticksSinceStart; }
     /// True while the transfer runs or its page is still being read.
-    bool TransferRunning() const;
+    bool transferRunning() const;
     bool limitWarningShown() const { return m_limitWarningShown; }
     /// True while the tick has something to do: a request's 30 ticks are counting, or the
     /// automatic check waits for its turn. Otherwise the ticks would change nothing.

@@ -98,7 +98,7 @@ QString XdgAutostart::entryPath(const QString& name) const
     return m_folder + QLatin1Char('/') + name + QStringLiteral(".desktop");
 }
 
-void XdgAutostart::RegisterAutostart(const QString& name, const QString& program, const QStringList& arguments)
+void XdgAutostart::registerAutostart(const QString& name, const QString& program, const QStringList& arguments)
 {
     if (!QDir().mkpath(m_folder)) {
         return;
@@ -110,12 +110,12 @@ void XdgAutostart::RegisterAutostart(const QString& name, const QString& program
     }
 }
 
-void XdgAutostart::UnregisterAutostart(const QString& name)
+void XdgAutostart::unregisterAutostart(const QString& name)
 {
     QFile::remove(entryPath(name));
 }
 
-bool XdgAutostart::IsAutostartRegistered(const QString& name) const
+bool XdgAutostart::isAutostartRegistered(const QString& name) const
 {
     return QFile::exists(entryPath(name));
 }

@@ -10,11 +10,11 @@ public:
     virtual ~AutostartService() = default;
     /// Starts program with arguments at every logon from now on, under name (replacing an entry of
     /// that name). Reports nothing: a failed write shows at the next start.
-    virtual void RegisterAutostart(const QString& name, const QString& program, const QStringList& arguments) = 0;
+    virtual void registerAutostart(const QString& name, const QString& program, const QStringList& arguments) = 0;
     /// Removes the entry of that name; a missing entry is no error.
-    virtual void UnregisterAutostart(const QString& name) = 0;
+    virtual void unregisterAutostart(const QString& name) = 0;
     /// Whether an entry of that name exists, whatever it starts.
-    virtual bool IsAutostartRegistered(const QString& name) const = 0;
+    virtual bool isAutostartRegistered(const QString& name) const = 0;
     /// The folder of the older way to start with the session, where a start-up shortcut of the
     /// program may be left over; empty where there is none.
     virtual QString legacyStartupFolder() const = 0;
@@ -29,9 +29,9 @@ public:
     /// start-up folder to look for a left-over shortcut in (none on this platform).
     explicit XdgAutostart(QString folder = defaultFolder(), QString legacyFolder = {});
 
-    void RegisterAutostart(const QString& name, const QString& program, const QStringList& arguments) override;
-    void UnregisterAutostart(const QString& name) override;
-    bool IsAutostartRegistered(const QString& name) const override;
+    void registerAutostart(const QString& name, const QString& program, const QStringList& arguments) override;
+    void unregisterAutostart(const QString& name) override;
+    bool isAutostartRegistered(const QString& name) const override;
     QString legacyStartupFolder() const override { return m_legacyFolder; }
 
     /// The user's autostart folder: $XDG_CONFIG_HOME/autostart, ~/.config/autostart without it.

@@ -15,7 +15,7 @@ constexpr qint64 MagazineDays = 60;
 
 } // namespace
 
-bool FileExists(const QString& path)
+bool fileExists(const QString& path)
 {
     if (path.isEmpty()) {
         return false;
@@ -43,12 +43,12 @@ QStringList helpFolders(const QString& appFolder)
     return {appFolder, data + QLatin1Char('/')};
 }
 
-QString FindHelpFile(const QStringList& folders)
+QString findHelpFile(const QStringList& folders)
 {
     for (const QString& folder : folders) {
         for (const QString& candidate : helpFileCandidates()) {
             const QString path = folder + candidate;
-            if (FileExists(path)) {
+            if (fileExists(path)) {
                 return path;
             }
         }
@@ -56,34 +56,34 @@ QString FindHelpFile(const QStringList& folders)
     return {};
 }
 
-void OpenDocument(DocumentOpener& opener, const QString& target, ShowMode mode)
+void openDocument(DocumentOpener& opener, const QString& target, ShowMode mode)
 {
     const QUrl url(target);
     // A path such as "/opt/x/index.htm" parses as a URL without a scheme; only addresses carry one.
     opener.openDocument(url.scheme().size() > 1 ? url : QUrl::fromLocalFile(target), mode);
 }
 
-void OpenMakerSite(DocumentOpener& opener)
+void openMakerSite(DocumentOpener& opener)
 {
-    OpenDocument(opener, QString::fromLatin1(Maker::HomePage), ShowMode::Maximized);
+    openDocument(opener, QString::fromLatin1(Maker::HomePage), ShowMode::Maximized);
 }
 
-void OpenMagazineSite(DocumentOpener& opener)
+void openMagazineSite(DocumentOpener& opener)
 {
-    OpenDocument(opener, QString::fromLatin1(Maker::MagazinePage), ShowMode::Normal);
+    openDocument(opener, QString::fromLatin1(Maker::MagazinePage), ShowMode::Normal);
 }
 
-HelpOutcome ShowHelp(DocumentOpener& opener, const QStringList& folders)
+HelpOutcome showHelp(DocumentOpener& opener, const QStringList& folders)
 {
-    const QString path = FindHelpFile(folders);
+    const QString path = findHelpFile(folders);
     if (path.isEmpty()) {
         return HelpOutcome::NotFound;
     }
-    OpenDocument(opener, path, ShowMode::Normal);
+    openDocument(opener, path, ShowMode::Normal);
     return HelpOutcome::Opened;
 }
 
-LinkImage ChooseLinkImage(const QDate& programFileDate, const QDate& today)
+LinkImage chooseLinkImage(const QDate& programFileDate, const QDate& today)
 {
     return programFileDate.daysTo(today) > MagazineDays ? LinkImage::Maker : LinkImage::Magazine;
 }

@@ -12,7 +12,7 @@ namespace HelpLinks {
 
 /// True when path names an ordinary file that is not hidden; an empty path, a folder, a missing
 /// file or one whose name starts with a dot give false.
-bool FileExists(const QString& path);
+bool fileExists(const QString& path);
 
 /// The help file's names relative to a help folder, in the order they are tried.
 QStringList helpFileCandidates();
@@ -22,19 +22,19 @@ QStringList helpFileCandidates();
 QStringList helpFolders(const QString& appFolder);
 
 /// The full path of the first existing help candidate, folder by folder; empty when none exists.
-QString FindHelpFile(const QStringList& folders);
+QString findHelpFile(const QStringList& folders);
 
 /// Opens a file path or a web address (anything with a scheme such as "https:") with the desktop.
-void OpenDocument(DocumentOpener& opener, const QString& target, ShowMode mode);
-void OpenMakerSite(DocumentOpener& opener);
-void OpenMagazineSite(DocumentOpener& opener);
+void openDocument(DocumentOpener& opener, const QString& target, ShowMode mode);
+void openMakerSite(DocumentOpener& opener);
+void openMagazineSite(DocumentOpener& opener);
 
 enum class HelpOutcome {
     Opened,
     NotFound,
 };
 /// Opens the help found in folders; the caller tells the user when none was found.
-HelpOutcome ShowHelp(DocumentOpener& opener, const QStringList& folders);
+HelpOutcome showHelp(DocumentOpener& opener, const QStringList& folders);
 
 /// Which of the two banners the main window shows.
 enum class LinkImage {
@@ -43,6 +43,6 @@ enum class LinkImage {
 };
 /// The maker's banner once the program file is more than 60 calendar days old, the magazine's
 /// before that (also for a file date in the future).
-LinkImage ChooseLinkImage(const QDate& programFileDate, const QDate& today);
+LinkImage chooseLinkImage(const QDate& programFileDate, const QDate& today);
 
 } // namespace HelpLinks

@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         arguments.append(QString::fromUtf8(argument));
     }
 
-    const CommandLine program = ParseCommandLine(arguments);
+    const CommandLine program = parseCommandLine(arguments);
     FUZZ_CHECK((program.request == CommandLine::Request::Run) == program.text.isEmpty());
 
-    const CheckCommand command = ParseCheckCommand(arguments);
+    const CheckCommand command = parseCheckCommand(arguments);
     FUZZ_CHECK((command.request == CheckCommand::Request::Invalid) == !command.error.isEmpty());
     if (command.request != CheckCommand::Request::Run) {
         return 0;
@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(options.timeoutSeconds > 0);
 
     // The limit is read as the check reads it; the result is written in both formats.
-    const double limit = Numbers::RoundToSingle(Numbers::readNumber(options.limit.value_or(QString())));
+    const double limit = Numbers::roundToSingle(Numbers::readNumber(options.limit.value_or(QString())));
     const QList<TrafficRow> months = {{QStringLiteral("  november 2026"), 1.5f},
                                       {options.login.value_or(QStringLiteral("dezember")), current}};
     const QString site = options.domain.value_or(QString()).trimmed();
-    const CheckResult result = EvaluateCheck(months, limit, options, QDate(2026, 12, day), site);
-    const QString plugin = FormatPluginOutput(result);
+    const CheckResult result = evaluateCheck(months, limit, options, QDate(2026, 12, day), site);
+    const QString plugin = formatPluginOutput(result);
     FUZZ_CHECK(plugin.startsWith(QStringLiteral("TRAFFIC ")) && plugin.endsWith(u'\n'));
-    const QString prometheus = FormatPrometheus(result);
+    const QString prometheus = formatPrometheus(result);
     FUZZ_CHECK(prometheus.startsWith(QStringLiteral("# HELP pegelwart_check_status ")));
     // A site's name cannot start a line of its own in the exposition.
     FUZZ_CHECK(prometheus.count(u'\n') == (result.currentMB ? 15 : 3));

@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList tags{QStringLiteral("stale")};
     QStringList texts;
     int yields = 0;
-    FUZZ_CHECK(SplitUnsplitHtmlString(text, tags, texts, 0, [&yields] { ++yields; }));
+    FUZZ_CHECK(splitUnsplitHtmlString(text, tags, texts, 0, [&yields] { ++yields; }));
     FUZZ_CHECK(text == html);
     FUZZ_CHECK(tags.size() == count && texts.size() == count);
     FUZZ_CHECK(yields == (count - 1) / 32 + 1);
 
     QString joined;
-    FUZZ_CHECK(SplitUnsplitHtmlString(joined, tags, texts, 1));
+    FUZZ_CHECK(splitUnsplitHtmlString(joined, tags, texts, 1));
     QString byHand;
     for (qsizetype i = 0; i < count; ++i) {
         byHand += tags.at(i) + texts.at(i);

@@ -64,20 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     IniStore ini;
-    const QString read = ini.ReadIniValue(section, key, Missing, path);
-    FUZZ_CHECK(ini.CurrentIniFile() == path);
+    const QString read = ini.readIniValue(section, key, Missing, path);
+    FUZZ_CHECK(ini.currentIniFile() == path);
     FUZZ_CHECK(read == Missing || (!read.contains(u'\n') && read.size() <= IniStore::MaxValueLength));
-    const QString other = ini.ReadIniValue(otherSection, otherKey, Missing, QString());
+    const QString other = ini.readIniValue(otherSection, otherKey, Missing, QString());
 
     const QByteArray before = fileBytes(path);
-    if (!ini.WriteIniValue(section, key, value, QString())) {
+    if (!ini.writeIniValue(section, key, value, QString())) {
         FUZZ_CHECK(fileBytes(path) == before);
         return 0;
     }
     // Whatever is written reads back as it was given, and every other key keeps its value.
-    FUZZ_CHECK(ini.ReadIniValue(section, key, Missing, path) == value);
+    FUZZ_CHECK(ini.readIniValue(section, key, Missing, path) == value);
     if (!sameName(section, otherSection) || !sameName(key, otherKey)) {
-        FUZZ_CHECK(ini.ReadIniValue(otherSection, otherKey, Missing, path) == other);
+        FUZZ_CHECK(ini.readIniValue(otherSection, otherKey, Missing, path) == other);
     }
     return 0;
 }

@@ -98,11 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString pointed = text;
     pointed.replace(u',', u'.');
     const float figure = Numbers::readFigure(text);
-    FUZZ_CHECK(figure == Numbers::RoundToSingle(Numbers::readNumber(pointed)));
+    FUZZ_CHECK(figure == Numbers::roundToSingle(Numbers::readNumber(pointed)));
     FUZZ_CHECK(std::isfinite(figure));
 
     for (const double d : {raw, value, -value, double(HUGE_VAL), double(-HUGE_VAL)}) {
-        const float single = Numbers::RoundToSingle(d);
+        const float single = Numbers::roundToSingle(d);
         FUZZ_CHECK(std::isfinite(single));
         if (std::abs(d) <= double(FLT_MAX)) {
             FUZZ_CHECK(single == float(d));
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The hint is silent exactly for a plain number alone; whatever it says, it says it in words.
-    const std::optional<QString> hint = LimitHint(text);
+    const std::optional<QString> hint = limitHint(text);
     if (!hint) {
         FUZZ_CHECK(expected.digits > 0);
     } else {

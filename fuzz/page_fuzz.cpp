@@ -64,17 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bodyBytes = input.ConsumeRemainingBytesAsString();
     const QByteArray body(bodyBytes.data(), qsizetype(bodyBytes.size()));
 
-    const std::optional<Rows> received = ReadStatisticsPage(body, QByteArrayView(contentType));
+    const std::optional<Rows> received = readStatisticsPage(body, QByteArrayView(contentType));
     FUZZ_CHECK(!received || !received->isEmpty());
 
     const QString page = PageText::decode(body, QByteArrayView(contentType));
     int yields = 0;
-    const std::optional<Rows> rows = ParseTrafficPage(page, [&yields] { ++yields; });
+    const std::optional<Rows> rows = parseTrafficPage(page, [&yields] { ++yields; });
     FUZZ_CHECK(rows == received);
     FUZZ_CHECK(rows == stepByStepReading(page));
     if (shift) {
         // Blanks before the page are never read, wherever the blocks then end.
-        FUZZ_CHECK(ParseTrafficPage(QString(blanks, u' ') + page) == rows);
+        FUZZ_CHECK(parseTrafficPage(QString(blanks, u' ') + page) == rows);
     }
     return 0;
 }

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const QLocale locale = german ? QLocale(QLocale::German) : QLocale::c();
-    const QString single = Numbers::FormatSingle(value, locale);
+    const QString single = Numbers::formatSingle(value, locale);
     if (std::isfinite(value)) {
         FUZZ_CHECK(single == classicSingle(value, locale));
     }
@@ -71,15 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (substitutedLengthBound(tmpl, values) < 0) {
         return 0;
     }
-    const QString substituted = Placeholders::SubstitutePlaceholders(tmpl, values);
+    const QString substituted = Placeholders::substitutePlaceholders(tmpl, values);
     FUZZ_CHECK(substituted.size() <= substitutedLengthBound(tmpl, values));
     if (!tmpl.contains(u'%')) {
         FUZZ_CHECK(substituted == tmpl);
     }
-    const QString filled = Placeholders::FillPlaceholders(tmpl, values);
-    FUZZ_CHECK(filled == Placeholders::ExpandEscapes(substituted));
+    const QString filled = Placeholders::fillPlaceholders(tmpl, values);
+    FUZZ_CHECK(filled == Placeholders::expandEscapes(substituted));
     FUZZ_CHECK(filled.size() == expandedLength(substituted));
-    const QString expanded = Placeholders::ExpandEscapes(tmpl);
+    const QString expanded = Placeholders::expandEscapes(tmpl);
     FUZZ_CHECK(expanded.size() == expandedLength(tmpl));
     if (!tmpl.contains(u'\\')) {
         FUZZ_CHECK(expanded == tmpl);

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const ProxyAnswer result = ParseProxyAnswer(answer);
+    const ProxyAnswer result = parseProxyAnswer(answer);
     const QString trimmed = answer.trimmed();
     if (trimmed.isEmpty()) {
         FUZZ_CHECK(result.kind == ProxyAnswer::Kind::Empty);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // Blanks around the answer do not count.
-    const ProxyAnswer padded = ParseProxyAnswer(QStringLiteral(" \t") + answer + QStringLiteral("\n "));
+    const ProxyAnswer padded = parseProxyAnswer(QStringLiteral(" \t") + answer + QStringLiteral("\n "));
     FUZZ_CHECK(padded.kind == result.kind && padded.name == result.name && padded.port == result.port);
     return 0;
 }

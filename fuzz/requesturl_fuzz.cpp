@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString login = Fuzz::text(input.ConsumeRandomLengthString(64));
     const QString password = Fuzz::text(input.ConsumeRemainingBytesAsString());
 
-    const QUrl bare = BuildRequestUrl(domain, QString(), QString());
-    const QUrl url = BuildRequestUrl(domain, login, password);
+    const QUrl bare = buildRequestUrl(domain, QString(), QString());
+    const QUrl url = buildRequestUrl(domain, login, password);
     FUZZ_CHECK(url.isValid() == bare.isValid());
     if (!url.isValid()) {
         FUZZ_CHECK(url.isEmpty());

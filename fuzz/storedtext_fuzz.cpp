@@ -31,12 +31,12 @@ bool isUpperHex(const QString& text)
 
 void checkRoundTrip(const QString& text, StoredTextRandom& random)
 {
-    const std::optional<QString> coded = StoredText::EncodeStoredText(text, random);
+    const std::optional<QString> coded = StoredText::encodeStoredText(text, random);
     FUZZ_CHECK(coded.has_value() == Cp1252::encode(text).has_value());
     if (coded) {
         FUZZ_CHECK(coded->size() == 4 * (text.size() + 1));
         FUZZ_CHECK(isUpperHex(*coded));
-        FUZZ_CHECK(StoredText::DecodeStoredText(*coded) == text);
+        FUZZ_CHECK(StoredText::decodeStoredText(*coded) == text);
     }
 }
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Whatever stands in the file decodes to one character per group of four, and that text can
     // be stored again.
-    const QString decoded = StoredText::DecodeStoredText(stored);
+    const QString decoded = StoredText::decodeStoredText(stored);
     FUZZ_CHECK(decoded.size() == (stored.size() > 4 ? (stored.size() - 4 + 3) / 4 : 0));
     checkRoundTrip(decoded, random);
     checkRoundTrip(plain, random);

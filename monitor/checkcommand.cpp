@@ -73,12 +73,12 @@ QString labelValue(QString text)
 
 } // namespace
 
-bool IsCheckCommand(const QStringList& arguments)
+bool isCheckCommand(const QStringList& arguments)
 {
     return arguments.mid(1).contains(QStringLiteral("--check"));
 }
 
-QString CheckHelpText()
+QString checkHelpText()
 {
     return QStringLiteral(
                "Pegelwart %1 – Prüfung des Monats-Traffics für Überwachungssysteme\n\n"
@@ -100,7 +100,7 @@ QString CheckHelpText()
         .arg(QCoreApplication::applicationVersion());
 }
 
-CheckCommand ParseCheckCommand(const QStringList& arguments)
+CheckCommand parseCheckCommand(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -178,7 +178,7 @@ CheckCommand ParseCheckCommand(const QStringList& arguments)
     return command;
 }
 
-CheckResult EvaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
+CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
                           const QDate& today, const QString& site)
 {
     CheckResult result;
@@ -194,7 +194,7 @@ CheckResult EvaluateCheck(const QList<TrafficRow>& months, double limitMB, const
     }
     // The page's figures are single-precision numbers; taken at their decimal value, so that 412.87
     // is written as 412.87 everywhere.
-    const double current = Numbers::FormatSingle(months.constLast().trafficMB, QLocale::c()).toDouble();
+    const double current = Numbers::formatSingle(months.constLast().trafficMB, QLocale::c()).toDouble();
     const double usage = 100.0 * current / limitMB;
     const double projected = current * today.daysInMonth() / today.day();
     result.currentMB = current;
@@ -214,7 +214,7 @@ CheckResult EvaluateCheck(const QList<TrafficRow>& months, double limitMB, const
     return result;
 }
 
-CheckResult FailedCheck(CheckStatus status, const QString& summary, const QString& site)
+CheckResult failedCheck(CheckStatus status, const QString& summary, const QString& site)
 {
     CheckResult result;
     result.status = status;
@@ -223,7 +223,7 @@ CheckResult FailedCheck(CheckStatus status, const QString& summary, const QStrin
     return result;
 }
 
-QString FormatPluginOutput(const CheckResult& result)
+QString formatPluginOutput(const CheckResult& result)
 {
     QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), result.summary);
     if (result.currentMB && result.limitMB) {
@@ -238,13 +238,13 @@ QString FormatPluginOutput(const CheckResult& result)
     }
     text += QLatin1Char('\n');
     for (const TrafficRow& month : result.months) {
-        text += month.label.trimmed() + QLatin1Char('\t') + Numbers::FormatSingle(month.trafficMB, QLocale::c()) +
+        text += month.label.trimmed() + QLatin1Char('\t') + Numbers::formatSingle(month.trafficMB, QLocale::c()) +
                 QLatin1Char('\n');
     }
     return text;
 }
 
-QString FormatPrometheus(const CheckResult& result)
+QString formatPrometheus(const CheckResult& result)
 {
     const QString labels = QStringLiteral("{site=\"%1\"}").arg(labelValue(result.site));
     QString text;

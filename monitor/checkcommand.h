@@ -42,11 +42,11 @@ struct CheckCommand
 };
 
 /// True when the arguments (the program's name first) ask for the headless check.
-bool IsCheckCommand(const QStringList& arguments);
+bool isCheckCommand(const QStringList& arguments);
 /// Reads the arguments of the headless check (the program's name first).
-CheckCommand ParseCheckCommand(const QStringList& arguments);
+CheckCommand parseCheckCommand(const QStringList& arguments);
 /// The help text of the headless check.
-QString CheckHelpText();
+QString checkHelpText();
 
 /// The outcome of one check, ready to be written.
 struct CheckResult
@@ -68,13 +68,13 @@ struct CheckResult
 /// Judges the months of a page (oldest first, current last) against the limit in MB, as of today.
 /// Critical first, then warning; both "greater than" the percentage of the limit. The current
 /// month is extrapolated linearly to its end by today's day of the month.
-CheckResult EvaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
+CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
                           const QDate& today, const QString& site);
 /// A check that ended without figures.
-CheckResult FailedCheck(CheckStatus status, const QString& summary, const QString& site);
+CheckResult failedCheck(CheckStatus status, const QString& summary, const QString& site);
 
 /// The result in the plugin format: a first line with status, summary and performance data, then
 /// one line per month (label, a tab, the figure in MB with a point).
-QString FormatPluginOutput(const CheckResult& result);
+QString formatPluginOutput(const CheckResult& result);
 /// The result in the Prometheus text exposition format.
-QString FormatPrometheus(const CheckResult& result);
+QString formatPrometheus(const CheckResult& result);

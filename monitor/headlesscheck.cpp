@@ -25,7 +25,7 @@ HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* 
 
 std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error) const
 {
-    const QString iniPath = m_options.iniFile.isEmpty() ? Paths::GetIniPath() : m_options.iniFile;
+    const QString iniPath = m_options.iniFile.isEmpty() ? Paths::getIniPath() : m_options.iniFile;
     if (!m_options.iniFile.isEmpty() && !QFileInfo(iniPath).isReadable()) {
         *error = QStringLiteral("INI-Datei „%1“ nicht lesbar").arg(iniPath);
         return std::nullopt;
@@ -64,19 +64,19 @@ void HeadlessCheck::start()
     QString error;
     const std::optional<Account> account = readAccount(&error);
     if (!account) {
-        finish(FailedCheck(CheckStatus::Unknown, error, m_options.domain.value_or(QString())));
+        finish(failedCheck(CheckStatus::Unknown, error, m_options.domain.value_or(QString())));
         return;
     }
     m_site = account->domain.trimmed();
-    m_limitMB = Numbers::RoundToSingle(Numbers::readNumber(account->limit));
+    m_limitMB = Numbers::roundToSingle(Numbers::readNumber(account->limit));
     if (!(m_limitMB > 0)) {
-        finish(FailedCheck(CheckStatus::Unknown,
+        finish(failedCheck(CheckStatus::Unknown,
                            QStringLiteral("Kein gültiges Limit (MB) angegeben: „%1“").arg(account->limit), m_site));
         return;
     }
-    const QUrl url = BuildRequestUrl(account->domain, account->login, account->password);
+    const QUrl url = buildRequestUrl(account->domain, account->login, account->password);
     if (!url.isValid()) {
-        finish(FailedCheck(CheckStatus::Unknown, RefusalCauseForInvalidDomain(), m_site));
+        finish(failedCheck(CheckStatus::Unknown, refusalCauseForInvalidDomain(), m_site));
         return;
     }
     m_fetcher.setTimeout(m_options.timeoutSeconds * 1000);
@@ -86,24 +86,24 @@ void HeadlessCheck::start()
 
 void HeadlessCheck::onPage(const QByteArray& body)
 {
-    const std::optional<QList<TrafficRow>> months = ReadStatisticsPage(body, m_fetcher.contentType());
+    const std::optional<QList<TrafficRow>> months = readStatisticsPage(body, m_fetcher.contentType());
     if (!months) {
-        finish(FailedCheck(CheckStatus::Unknown, RefusalCauseForUnreadablePage(), m_site));
+        finish(failedCheck(CheckStatus::Unknown, refusalCauseForUnreadablePage(), m_site));
         return;
     }
-    finish(EvaluateCheck(*months, m_limitMB, m_options, m_today, m_site));
+    finish(evaluateCheck(*months, m_limitMB, m_options, m_today, m_site));
 }
 
 void HeadlessCheck::onFailure(int code, const QString& info)
 {
     Q_UNUSED(info) // the cause names what the report's words say, in German
-    finish(FailedCheck(CheckStatus::Critical, QStringLiteral("Abruf fehlgeschlagen. ") + RefusalCause(code), m_site));
+    finish(failedCheck(CheckStatus::Critical, QStringLiteral("Abruf fehlgeschlagen. ") + refusalCause(code), m_site));
 }
 
 void HeadlessCheck::onDeadline()
 {
     m_fetcher.cancel();
-    finish(FailedCheck(
+    finish(failedCheck(
         CheckStatus::Critical,
         QStringLiteral("Abruf fehlgeschlagen: keine vollständige Antwort nach %1 s").arg(m_options.timeoutSeconds),
         m_site));
@@ -117,7 +117,7 @@ void HeadlessCheck::finish(const CheckResult& result)
     m_done = true;
     m_deadline.stop();
     const QString text =
-        m_options.format == CheckFormat::Prometheus ? FormatPrometheus(result) : FormatPluginOutput(result);
+        m_options.format == CheckFormat::Prometheus ? formatPrometheus(result) : formatPluginOutput(result);
     int exitCode = int(result.status);
     if (m_options.outputFile.isEmpty()) {
         QTextStream(stdout) << text;

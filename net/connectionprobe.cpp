@@ -19,13 +19,13 @@ DefaultRouteProbe::DefaultRouteProbe(QString routeTable, QString ipv6RouteTable)
     , m_ipv6RouteTable(std::move(ipv6RouteTable))
 {}
 
-ConnectionApi DefaultRouteProbe::DetectConnectionApi()
+ConnectionApi DefaultRouteProbe::detectConnectionApi()
 {
     return QFile::exists(m_routeTable) || QFile::exists(m_ipv6RouteTable) ? ConnectionApi::OnlineOnly
                                                                           : ConnectionApi::None;
 }
 
-QString DefaultRouteProbe::GetConnectionName(bool)
+QString DefaultRouteProbe::getConnectionName(bool)
 {
     const bool online = hasDefaultRoute(readTable(m_routeTable)) || hasDefaultIpv6Route(readTable(m_ipv6RouteTable));
     return online ? QStringLiteral("Standard-Verbindung") : QString();
@@ -68,7 +68,7 @@ bool DefaultRouteProbe::hasDefaultRoute(const QByteArray& table)
     return false;
 }
 
-QString CutAtNul(const QString& text)
+QString cutAtNul(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);

@@ -15,10 +15,10 @@ class ConnectionProbe
 public:
     virtual ~ConnectionProbe() = default;
     /// How much the probe can tell on this machine.
-    virtual ConnectionApi DetectConnectionApi() = 0;
+    virtual ConnectionApi detectConnectionApi() = 0;
     /// The current connection's name, or an empty text when offline. A connection named
     /// "LAN-..." counts only when lanAllowed.
-    virtual QString GetConnectionName(bool lanAllowed) = 0;
+    virtual QString getConnectionName(bool lanAllowed) = 0;
 };
 
 /// Online when one of the kernel's routing tables, IPv4 or IPv6, has a default route; the
@@ -28,8 +28,8 @@ class DefaultRouteProbe : public ConnectionProbe
 public:
     explicit DefaultRouteProbe(QString routeTable = QStringLiteral("/proc/net/route"),
                                QString ipv6RouteTable = QStringLiteral("/proc/net/ipv6_route"));
-    ConnectionApi DetectConnectionApi() override;
-    QString GetConnectionName(bool lanAllowed) override;
+    ConnectionApi detectConnectionApi() override;
+    QString getConnectionName(bool lanAllowed) override;
 
     /// True when table (the text of /proc/net/route) holds a default route on an interface that is up.
     static bool hasDefaultRoute(const QByteArray& table);
@@ -43,4 +43,4 @@ private:
 };
 
 /// The part of text before its first NUL character.
-QString CutAtNul(const QString& text);
+QString cutAtNul(const QString& text);

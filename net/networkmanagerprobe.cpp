@@ -21,7 +21,7 @@ NetworkManagerProbe::NetworkManagerProbe(QDBusConnection bus)
     : m_bus(std::move(bus))
 {}
 
-ConnectionApi NetworkManagerProbe::DetectConnectionApi()
+ConnectionApi NetworkManagerProbe::detectConnectionApi()
 {
     const bool answers = m_bus.isConnected() && m_bus.interface() && m_bus.interface()->isServiceRegistered(Service);
     return answers ? ConnectionApi::NamedConnection : ConnectionApi::None;
@@ -40,7 +40,7 @@ QVariant NetworkManagerProbe::property(const QString& path, const QString& inter
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-QString NetworkManagerProbe::GetConnectionName(bool lanAllowed)
+QString NetworkManagerProbe::getConnectionName(bool lanAllowed)
 {
     if (property(ManagerPath, Service, QStringLiteral("State")).toUInt() < ConnectedGlobal) {
         return {};
@@ -50,7 +50,7 @@ QString NetworkManagerProbe::GetConnectionName(bool lanAllowed)
     if (primary.isEmpty() || primary == QLatin1String("/")) {
         return {};
     }
-    QString name = CutAtNul(property(primary, ActiveInterface, QStringLiteral("Id")).toString());
+    QString name = cutAtNul(property(primary, ActiveInterface, QStringLiteral("Id")).toString());
     if (name.isEmpty()) {
         return {};
     }
@@ -65,17 +65,17 @@ QString NetworkManagerProbe::GetConnectionName(bool lanAllowed)
 
 SystemConnectionProbe::SystemConnectionProbe() = default;
 
-ConnectionApi SystemConnectionProbe::DetectConnectionApi()
+ConnectionApi SystemConnectionProbe::detectConnectionApi()
 {
-    m_level = m_networkManager.DetectConnectionApi();
+    m_level = m_networkManager.detectConnectionApi();
     if (m_level == ConnectionApi::None) {
-        m_level = m_routes.DetectConnectionApi();
+        m_level = m_routes.detectConnectionApi();
     }
     return m_level;
 }
 
-QString SystemConnectionProbe::GetConnectionName(bool lanAllowed)
+QString SystemConnectionProbe::getConnectionName(bool lanAllowed)
 {
-    return m_level == ConnectionApi::NamedConnection ? m_networkManager.GetConnectionName(lanAllowed)
-                                                     : m_routes.GetConnectionName(lanAllowed);
+    return m_level == ConnectionApi::NamedConnection ? m_networkManager.getConnectionName(lanAllowed)
+                                                     : m_routes.getConnectionName(lanAllowed);
 }

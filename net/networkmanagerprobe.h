@@ -12,8 +12,8 @@ class NetworkManagerProbe : public ConnectionProbe
 public:
     explicit NetworkManagerProbe(QDBusConnection bus = QDBusConnection::systemBus());
     /// NamedConnection while NetworkManager answers on the bus, None otherwise.
-    ConnectionApi DetectConnectionApi() override;
-    QString GetConnectionName(bool lanAllowed) override;
+    ConnectionApi detectConnectionApi() override;
+    QString getConnectionName(bool lanAllowed) override;
 
 private:
     QVariant property(const QString& path, const QString& interface, const QString& name) const;
@@ -22,13 +22,13 @@ private:
 };
 
 /// The probe the program uses: NetworkManager where it answers, the routing tables otherwise. The
-/// choice is made by DetectConnectionApi(), once, at start.
+/// choice is made by detectConnectionApi(), once, at start.
 class SystemConnectionProbe : public ConnectionProbe
 {
 public:
     SystemConnectionProbe();
-    ConnectionApi DetectConnectionApi() override;
-    QString GetConnectionName(bool lanAllowed) override;
+    ConnectionApi detectConnectionApi() override;
+    QString getConnectionName(bool lanAllowed) override;
 
 private:
     NetworkManagerProbe m_networkManager;

@@ -100,7 +100,7 @@ bool HtmlPieceReader::next()
     return true;
 }
 
-bool SplitUnsplitHtmlString(QString& html, QStringList& tags, QStringList& texts, int mode,
+bool splitUnsplitHtmlString(QString& html, QStringList& tags, QStringList& texts, int mode,
                             const std::function<void()>& yieldEvents)
 {
     if (mode == 0) {

@@ -8,7 +8,7 @@
 /// Walks html piece by piece: the first piece is the text before the first "<", every further piece
 /// the text after a "<" up to the next one. Each piece is cut into a tag (the part before its first
 /// ">") and a text (the part between its first and second ">"); a piece without ">" is all text, and
-/// whatever follows a second ">" in the same piece is lost. SplitUnsplitHtmlString and the page
+/// whatever follows a second ">" in the same piece is lost. splitUnsplitHtmlString and the page
 /// parser both cut html this way. The reader keeps a view of html, which must outlive it.
 class HtmlPieceReader
 {
@@ -41,5 +41,5 @@ private:
 /// html (mode 1). Both lists are re-created with one entry per "<" plus one. yieldEvents, when
 /// given, is called after entries 0, 32, 64, ... Returns false for an unknown mode, which changes
 /// nothing.
-bool SplitUnsplitHtmlString(QString& html, QStringList& tags, QStringList& texts, int mode,
+bool splitUnsplitHtmlString(QString& html, QStringList& tags, QStringList& texts, int mode,
                             const std::function<void()>& yieldEvents = {});

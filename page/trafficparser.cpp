@@ -369,7 +369,7 @@ private:
 
 } // namespace
 
-std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::function<void()>& yieldEvents)
+std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::function<void()>& yieldEvents)
 {
     qsizetype pos = 0;
     const std::function<QStringView()> nextBlock = [&] {
@@ -384,7 +384,7 @@ std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::f
     return PageScanner(nextBlock, yieldEvents).read();
 }
 
-std::optional<QList<TrafficRow>> ReadStatisticsPage(QByteArrayView body, QByteArrayView contentType)
+std::optional<QList<TrafficRow>> readStatisticsPage(QByteArrayView body, QByteArrayView contentType)
 {
     // Decoded block by block as the reading goes: the text of a page of hundreds of megabytes would
     // take twice its bytes again.

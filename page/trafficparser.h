@@ -38,9 +38,9 @@ Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
 /// - A page that leaves no data row is refused, so a result is never empty.
 /// - All data rows are returned, however many; a chart that can number fewer rows shows the
 ///   newest ones.
-std::optional<QList<TrafficRow>> ParseTrafficPage(QStringView page, const std::function<void()>& yieldEvents = {});
+std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::function<void()>& yieldEvents = {});
 
-/// ParseTrafficPage of a received body, decoded in the charset its Content-Type header or the page
+/// parseTrafficPage of a received body, decoded in the charset its Content-Type header or the page
 /// itself declares (Windows-1252 where none is declared). The body is decoded block by block as the
 /// reading goes, so its text never exists all at once.
-std::optional<QList<TrafficRow>> ReadStatisticsPage(QByteArrayView body, QByteArrayView contentType);
+std::optional<QList<TrafficRow>> readStatisticsPage(QByteArrayView body, QByteArrayView contentType);

@@ -16,7 +16,7 @@ QSettings openStore()
 
 } // namespace
 
-bool SaveAppSetting(const QString& key, const QVariant& value)
+bool saveAppSetting(const QString& key, const QVariant& value)
 {
     QSettings store = openStore();
     // The settings store cleans up its own lock after a crash, but not the new content that a
@@ -28,13 +28,13 @@ bool SaveAppSetting(const QString& key, const QVariant& value)
     return store.status() == QSettings::NoError;
 }
 
-QString GetAppSetting(const QString& key, const QVariant& def)
+QString getAppSetting(const QString& key, const QVariant& def)
 {
     const QSettings store = openStore();
     return store.value(key, def).toString();
 }
 
-QString AppSettingsFile()
+QString appSettingsFile()
 {
     return openStore().fileName();
 }

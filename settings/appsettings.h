@@ -7,10 +7,10 @@ namespace AppSettings {
 
 /// Stores the text form of value under key in the per-user settings store. Returns false when
 /// the store could not be written (the caller tells the user).
-bool SaveAppSetting(const QString& key, const QVariant& value);
+bool saveAppSetting(const QString& key, const QVariant& value);
 /// The stored text of key, or the text form of def when the key is absent.
-QString GetAppSetting(const QString& key, const QVariant& def);
+QString getAppSetting(const QString& key, const QVariant& def);
 /// The file that holds the per-user settings, for messages.
-QString AppSettingsFile();
+QString appSettingsFile();
 
 } // namespace AppSettings

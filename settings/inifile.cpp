@@ -209,7 +209,7 @@ bool saveLines(const QString& path, const QStringList& lines)
 
 } // namespace
 
-QString IniStore::ReadIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath)
+QString IniStore::readIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath)
 {
     remember(iniPath);
     const std::optional<QStringList> lines = readLines(m_currentIniFile);
@@ -220,7 +220,7 @@ QString IniStore::ReadIniValue(const QString& section, const QString& key, const
     return unquoted(keyAndValue(lines->at(at))->second).left(MaxValueLength);
 }
 
-bool IniStore::WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath)
+bool IniStore::writeIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath)
 {
     remember(iniPath);
     if (m_currentIniFile.isEmpty() || !isStorable(section, key, value)) {

@@ -3,7 +3,7 @@
 #include <QString>
 
 /// Access to the INI file that keeps the account fields. Remembers the last non-empty path it was
-/// given (CurrentIniFile), as every read and write goes to that file.
+/// given (currentIniFile), as every read and write goes to that file.
 ///
 /// The file is text in Windows-1252 with CRLF line ends (LF alone is read too). Sections and keys
 /// match without regard to letter case, blanks around keys and values do not count, and a value
@@ -16,7 +16,7 @@ public:
 
     /// The value of key in section, or def when the file, the section or the key is missing or
     /// the file cannot be read.
-    QString ReadIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath);
+    QString readIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath);
     /// Writes value under key in section, creating what is missing (the file's folder too) and
     /// keeping every other line of the file. The file is replaced atomically and readable by its
     /// owner only; what an earlier replacement cut short left beside it is removed. A value with
@@ -25,12 +25,12 @@ public:
     /// when the text cannot be stored in it (a value that isStorableValue refuses, a key with "=",
     /// blanks at its ends or a leading ";", a line that would read as a section, a section with
     /// "]"). Every value written reads back exactly.
-    bool WriteIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath);
+    bool writeIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath);
     /// Whether value can be written so that a read gives it back exactly: at most MaxValueLength
     /// characters, no line break or NUL, and only characters with a Windows-1252 byte.
     static bool isStorableValue(const QString& value);
     /// The file that reads and writes go to; empty until a path was given.
-    QString CurrentIniFile() const { return m_currentIniFile; }
+    QString currentIniFile() const { return m_currentIniFile; }
 
 private:
     void remember(const QString& iniPath);

@@ -48,32 +48,32 @@ QString withTrailingSlash(const QString& path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-QString GetAppFolder()
+QString getAppFolder()
 {
     return withTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
-QString GetExePath()
+QString getExePath()
 {
     return QCoreApplication::applicationFilePath();
 }
 
-QString GetUserConfigFolder()
+QString getUserConfigFolder()
 {
-    return withTrailingSlash(QFileInfo(AppSettings::AppSettingsFile()).absolutePath());
+    return withTrailingSlash(QFileInfo(AppSettings::appSettingsFile()).absolutePath());
 }
 
-QString GetIniPath()
+QString getIniPath()
 {
-    return GetIniPath(GetAppFolder(), GetUserConfigFolder());
+    return getIniPath(getAppFolder(), getUserConfigFolder());
 }
 
-QString GetIniPath(const QString& appFolder, const QString& userConfigFolder)
+QString getIniPath(const QString& appFolder, const QString& userConfigFolder)
 {
-    return GetIniPath(appFolder, userConfigFolder, folderIsWritable);
+    return getIniPath(appFolder, userConfigFolder, folderIsWritable);
 }
 
-QString GetIniPath(const QString& appFolder, const QString& userConfigFolder,
+QString getIniPath(const QString& appFolder, const QString& userConfigFolder,
                    const std::function<bool(const QString& folder)>& isWritableFolder)
 {
     const QString besideProgram = appFolder + IniFileName;

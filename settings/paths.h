@@ -9,20 +9,20 @@ namespace Paths {
 /// path gives "/".
 QString withTrailingSlash(const QString& path);
 /// The folder of the running program, with a trailing separator.
-QString GetAppFolder();
+QString getAppFolder();
 /// The real path of the running program file (links resolved).
-QString GetExePath();
+QString getExePath();
 /// The per-user config folder that holds the settings store's file, with a trailing separator.
-QString GetUserConfigFolder();
+QString getUserConfigFolder();
 /// Where Pegelwart.INI lives: beside the program when the program's folder can be written, else in
 /// the per-user config folder. A file beside the program is then copied to the per-user folder
 /// once, when no per-user file exists yet; should that copy fail, the file beside the program is
 /// the answer.
-QString GetIniPath();
-/// GetIniPath for the given folders (both with a trailing separator).
-QString GetIniPath(const QString& appFolder, const QString& userConfigFolder);
-/// GetIniPath with the test for a writable folder given by the caller.
-QString GetIniPath(const QString& appFolder, const QString& userConfigFolder,
+QString getIniPath();
+/// getIniPath for the given folders (both with a trailing separator).
+QString getIniPath(const QString& appFolder, const QString& userConfigFolder);
+/// getIniPath with the test for a writable folder given by the caller.
+QString getIniPath(const QString& appFolder, const QString& userConfigFolder,
                    const std::function<bool(const QString& folder)>& isWritableFolder);
 
 } // namespace Paths

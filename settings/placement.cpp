@@ -48,16 +48,16 @@ bool fitsFrom(float position, float size, double screenExtent)
 
 } // namespace
 
-bool SaveWindowPlacement(const PlacementForm& form)
+bool saveWindowPlacement(const PlacementForm& form)
 {
-    bool ok = SettingsRegistry::store(Setting::WindowTop, singleText(form.Top()));
-    ok = SettingsRegistry::store(Setting::WindowLeft, singleText(form.Left())) && ok;
-    ok = SettingsRegistry::store(Setting::WindowWidth, singleText(form.Width())) && ok;
-    ok = SettingsRegistry::store(Setting::WindowHeight, singleText(form.Height())) && ok;
+    bool ok = SettingsRegistry::store(Setting::WindowTop, singleText(form.top()));
+    ok = SettingsRegistry::store(Setting::WindowLeft, singleText(form.left())) && ok;
+    ok = SettingsRegistry::store(Setting::WindowWidth, singleText(form.width())) && ok;
+    ok = SettingsRegistry::store(Setting::WindowHeight, singleText(form.height())) && ok;
     return ok;
 }
 
-void RestoreWindowPlacement(PlacementForm& form)
+void restoreWindowPlacement(PlacementForm& form)
 {
     const float top = storedSingle(Setting::WindowTop);
     const float left = storedSingle(Setting::WindowLeft);
@@ -65,7 +65,7 @@ void RestoreWindowPlacement(PlacementForm& form)
     const float height = storedSingle(Setting::WindowHeight);
 
     if (!onScreen(top, left, form.screenSizeTwips())) {
-        CenterForm(form);
+        centerForm(form);
         form.repaint();
         return;
     }
@@ -82,11 +82,11 @@ void RestoreWindowPlacement(PlacementForm& form)
     }
 }
 
-void CenterForm(PlacementForm& form)
+void centerForm(PlacementForm& form)
 {
     const QSizeF screen = form.screenSizeTwips();
-    form.setLeft(halfOfRounded(static_cast<float>(screen.width()) - form.Width()));
-    form.setTop(halfOfRounded(static_cast<float>(screen.height()) - form.Height()));
+    form.setLeft(halfOfRounded(static_cast<float>(screen.width()) - form.width()));
+    form.setTop(halfOfRounded(static_cast<float>(screen.height()) - form.height()));
 }
 
 } // namespace Placement

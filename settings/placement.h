@@ -21,16 +21,16 @@ public:
 /// the settings keys "_Top", "_Left", "_Width" and "_Height". The text uses "." as decimal point
 /// whatever the locale and reads back as the same number. Returns false when a value could not be
 /// written (every value is still tried), so that the caller can tell the user.
-bool SaveWindowPlacement(const PlacementForm& form);
+bool saveWindowPlacement(const PlacementForm& form);
 
 /// Applies the stored placement when it still fits the primary screen, otherwise centres the form
 /// at its current size. The position is applied only when it lies on the screen; each stored size
 /// then only when it is positive and keeps the window on the screen. A missing key, and a stored
 /// text that is not a number, read as -1, which fails every check.
-void RestoreWindowPlacement(PlacementForm& form);
+void restoreWindowPlacement(PlacementForm& form);
 
 /// Centres the form on the primary screen at its current size, Left before Top. A form larger
 /// than the screen overhangs both edges equally (a negative Left or Top).
-void CenterForm(PlacementForm& form);
+void centerForm(PlacementForm& form);
 
 } // namespace Placement

@@ -66,12 +66,12 @@ QString key(Setting setting)
 QVariant read(Setting setting)
 {
     const Entry& e = entry(setting);
-    return e.clamp(AppSettings::GetAppSetting(key(setting), QString::fromUtf8(e.defaultText)));
+    return e.clamp(AppSettings::getAppSetting(key(setting), QString::fromUtf8(e.defaultText)));
 }
 
 bool store(Setting setting, const QVariant& value)
 {
-    return AppSettings::SaveAppSetting(key(setting), value);
+    return AppSettings::saveAppSetting(key(setting), value);
 }
 
 } // namespace SettingsRegistry

@@ -53,18 +53,18 @@ QString encodedGroup(quint8 codedByte, StoredTextRandom& random)
 {
     const quint32 r1 = random.noiseDigit() & 0x0F;
     const quint32 r2 = random.noiseDigit() & 0x0F;
-    return HexText(r1 * 4096 + quint32(codedByte) * 16 + r2, GroupLength);
+    return hexText(r1 * 4096 + quint32(codedByte) * 16 + r2, GroupLength);
 }
 
 } // namespace
 
-QString HexText(qint64 value, int digits)
+QString hexText(qint64 value, int digits)
 {
     const quint64 bits = value < 0 ? quint64(quint32(value)) : quint64(value);
     return QString::number(bits, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
 
-quint8 PositionMask(quint16 maskWord, int position)
+quint8 positionMask(quint16 maskWord, int position)
 {
     const int shift = position % 8;
     quint32 quotient = quint32(maskWord) >> shift;
@@ -80,7 +80,7 @@ quint8 PositionMask(quint16 maskWord, int position)
     return quint8(quotient & 0xFF);
 }
 
-std::optional<QString> EncodeStoredText(const QString& text, StoredTextRandom& random)
+std::optional<QString> encodeStoredText(const QString& text, StoredTextRandom& random)
 {
     const std::optional<QByteArray> bytes = Cp1252::encode(text);
     if (!bytes) {
@@ -90,13 +90,13 @@ std::optional<QString> EncodeStoredText(const QString& text, StoredTextRandom& r
     QString coded;
     coded.reserve((bytes->size() + 1) * GroupLength);
     for (int i = 0; i < bytes->size(); ++i) {
-        coded += encodedGroup(quint8(bytes->at(i)) ^ PositionMask(mask, i + 1), random);
+        coded += encodedGroup(quint8(bytes->at(i)) ^ positionMask(mask, i + 1), random);
     }
-    coded += HexText(mask, GroupLength);
+    coded += hexText(mask, GroupLength);
     return coded;
 }
 
-QString DecodeStoredText(const QString& coded)
+QString decodeStoredText(const QString& coded)
 {
     const qsizetype length = coded.size();
     const auto mask = quint16(leadingHexValue(QStringView(coded).right(GroupLength)));
@@ -106,7 +106,7 @@ QString DecodeStoredText(const QString& coded)
     for (qsizetype start = 0; start + 1 <= length - GroupLength; start += GroupLength) {
         const quint32 group = leadingHexValue(QStringView(coded).mid(start, GroupLength));
         const auto codedByte = quint8((group / 16) % 256);
-        text += Cp1252::toUnicode(codedByte ^ PositionMask(mask, int(text.size()) + 1));
+        text += Cp1252::toUnicode(codedByte ^ positionMask(mask, int(text.size()) + 1));
     }
     return text;
 }

@@ -25,22 +25,22 @@ namespace StoredText {
 
 /// The longest text whose coded form (four digits per character and four more) has at most
 /// codedLimit characters.
-constexpr qsizetype LongestTextFor(qsizetype codedLimit)
+constexpr qsizetype longestTextFor(qsizetype codedLimit)
 {
     return codedLimit / 4 - 1;
 }
 
 /// Upper-case hexadecimal digits of value, padded with "0" in front to at least digits characters;
 /// a longer text is not shortened. A negative value is written as its 32-bit two's complement.
-QString HexText(qint64 value, int digits);
+QString hexText(qint64 value, int digits);
 /// The mask of character position p (from 1) under mask word m: m / 2^(p mod 8), rounded to the
 /// nearest integer with halves to the even one, low 8 bits.
-quint8 PositionMask(quint16 maskWord, int position);
+quint8 positionMask(quint16 maskWord, int position);
 /// The coded form of text: four hexadecimal digits per character (noise, coded Windows-1252 byte,
 /// noise) and four for the mask word. std::nullopt when a character has no Windows-1252 byte.
-std::optional<QString> EncodeStoredText(const QString& text, StoredTextRandom& random);
+std::optional<QString> encodeStoredText(const QString& text, StoredTextRandom& random);
 /// The text of a coded form; never fails (input that is no coded form gives whatever it decodes to).
 /// Hexadecimal digits are read in either case, each number up to its first non-digit.
-QString DecodeStoredText(const QString& coded);
+QString decodeStoredText(const QString& coded);
 
 } // namespace StoredText

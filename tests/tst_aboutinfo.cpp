@@ -39,14 +39,14 @@ void TestAboutInfo::versionText()
     QFETCH(int, flags);
     QFETCH(int, revision);
     QFETCH(QString, expected);
-    QCOMPARE(GetVersionText(flags, ProgramVersion{1, 1, revision}), expected);
+    QCOMPARE(getVersionText(flags, ProgramVersion{1, 1, revision}), expected);
 }
 
 void TestAboutInfo::thisProgramsVersion()
 {
     const ProgramVersion version = programVersion();
-    QCOMPARE(GetVersionText(Bare, version), QStringLiteral("1.1.1"));
-    QCOMPARE(GetVersionText(ShortRevision, version), QStringLiteral(" (V1.1)"));
+    QCOMPARE(getVersionText(Bare, version), QStringLiteral("1.1.1"));
+    QCOMPARE(getVersionText(ShortRevision, version), QStringLiteral(" (V1.1)"));
 }
 
 void TestAboutInfo::textForAPinnedDate()

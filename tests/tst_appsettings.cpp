@@ -17,16 +17,16 @@ namespace {
 
 // The settings store takes its location from the environment once per process, so cases that
 // need another environment run this program again in child mode:
-//   --child get KEY         prints GetAppSetting(KEY, "<absent>")
-//   --child save KEY VALUE  saves, prints AppSettingsFile(), exits 0 on success and 3 on failure
+//   --child get KEY         prints getAppSetting(KEY, "<absent>")
+//   --child save KEY VALUE  saves, prints appSettingsFile(), exits 0 on success and 3 on failure
 int runChild(const QStringList& args)
 {
     if (args.value(0) == QLatin1String("get")) {
-        std::fputs(qPrintable(GetAppSetting(args.value(1), QStringLiteral("<absent>"))), stdout);
+        std::fputs(qPrintable(getAppSetting(args.value(1), QStringLiteral("<absent>"))), stdout);
         return 0;
     }
-    const bool saved = SaveAppSetting(args.value(1), args.value(2));
-    std::fputs(qPrintable(AppSettingsFile()), stdout);
+    const bool saved = saveAppSetting(args.value(1), args.value(2));
+    std::fputs(qPrintable(appSettingsFile()), stdout);
     return saved ? 0 : 3;
 }
 
@@ -73,7 +73,7 @@ void TstAppSettings::initTestCase()
 {
     QVERIFY2(qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(QDir::homePath()),
              "run through run-test.sh, which gives the test a temporary home");
-    QCOMPARE(AppSettingsFile(), expectedFile());
+    QCOMPARE(appSettingsFile(), expectedFile());
     QVERIFY(!QFile::exists(expectedFile()));
 }
 
@@ -93,7 +93,7 @@ void TstAppSettings::absentKeysReadAsDefault()
     QFETCH(QString, key);
     QFETCH(QVariant, def);
     QFETCH(QString, expected);
-    QCOMPARE(GetAppSetting(key, def), expected);
+    QCOMPARE(getAppSetting(key, def), expected);
 }
 
 void TstAppSettings::savedValuesAreTextInTheUserFile_data()
@@ -114,8 +114,8 @@ void TstAppSettings::savedValuesAreTextInTheUserFile()
     QFETCH(QString, key);
     QFETCH(QVariant, value);
     QFETCH(QString, text);
-    QVERIFY(SaveAppSetting(key, value));
-    QCOMPARE(GetAppSetting(key, QVariant(-1)), text);
+    QVERIFY(saveAppSetting(key, value));
+    QCOMPARE(getAppSetting(key, QVariant(-1)), text);
 
     QSettings file(expectedFile(), QSettings::IniFormat);
     QCOMPARE(file.childGroups(), QStringList());
@@ -125,8 +125,8 @@ void TstAppSettings::savedValuesAreTextInTheUserFile()
 
 void TstAppSettings::savedValueOutlivesTheProcess()
 {
-    QVERIFY(SaveAppSetting(QStringLiteral("UseProxy"), 1));
-    QVERIFY(SaveAppSetting(QStringLiteral("UseProxy"), 0));
+    QVERIFY(saveAppSetting(QStringLiteral("UseProxy"), 1));
+    QVERIFY(saveAppSetting(QStringLiteral("UseProxy"), 0));
     const ChildResult result = runSelf({QStringLiteral("get"), QStringLiteral("UseProxy")});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.output, QStringLiteral("0"));
@@ -156,7 +156,7 @@ void TstAppSettings::failedSaveIsReported()
 // the next save removes it, and only it.
 void TstAppSettings::saveRemovesLeftoversOfCutWrites()
 {
-    QVERIFY(SaveAppSetting(QStringLiteral("LAN"), 1));
+    QVERIFY(saveAppSetting(QStringLiteral("LAN"), 1));
     const QDir folder = QFileInfo(expectedFile()).absoluteDir();
     const QStringList leftovers = {QStringLiteral("Pegelwart.conf.GYNjoD"), QStringLiteral("Pegelwart.conf.a1B2c3")};
     const QStringList others = {QStringLiteral("Pegelwart.conf.bak"), QStringLiteral("Pegelwart.conf.GYNjo"),
@@ -166,11 +166,11 @@ void TstAppSettings::saveRemovesLeftoversOfCutWrites()
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QVERIFY(SaveAppSetting(QStringLiteral("LAN"), 0));
+    QVERIFY(saveAppSetting(QStringLiteral("LAN"), 0));
     QStringList expected = others + QStringList{QStringLiteral("Pegelwart.conf")};
     expected.sort();
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
-    QCOMPARE(GetAppSetting(QStringLiteral("LAN"), 9), QStringLiteral("0"));
+    QCOMPARE(getAppSetting(QStringLiteral("LAN"), 9), QStringLiteral("0"));
     for (const QString& name : others) {
         QVERIFY(QFile::remove(folder.filePath(name)));
     }

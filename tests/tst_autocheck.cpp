@@ -99,8 +99,8 @@ bool TestAutoCheck::startProgram(QProcess& pegelwart, const NginxServer& nginx)
     const QString fields[] = {QStringLiteral("127.0.0.1:%1").arg(nginx.port()), QStringLiteral("1000"),
                               QStringLiteral("web4711"), QStringLiteral("geheim")};
     for (int i = 0; i < 4; ++i) {
-        if (!ini.WriteIniValue(QStringLiteral("common"), QString::number(i),
-                               *StoredText::EncodeStoredText(fields[i], random),
+        if (!ini.writeIniValue(QStringLiteral("common"), QString::number(i),
+                               *StoredText::encodeStoredText(fields[i], random),
                                m_programFolder.filePath(QStringLiteral("Pegelwart.INI")))) {
             return false;
         }

@@ -54,10 +54,10 @@ void TestAutostart::load(const QString& legacyFolder)
     m_option = std::make_unique<AutostartOption>(*m_view, *m_service, m_program);
     m_view->onOptionChanged = [this](OptionBox box) {
         if (box == OptionBox::AutoStart) {
-            m_option->ApplyAutostartCheckBox();
+            m_option->applyAutostartCheckBox();
         }
     };
-    m_option->LoadAutostartState();
+    m_option->loadAutostartState();
 }
 
 QByteArray TestAutostart::entry() const
@@ -148,7 +148,7 @@ void TestAutostart::boxRegistersAndUnregisters()
     m_view->setOptionState(OptionBox::AutoStart, BoxState::Ticked);
     QVERIFY(entry().contains("\nExec=\"/opt/Mein Werkzeug/pegelwart\" /AUTOSTART\n"));
     m_view->setOptionState(OptionBox::AutoStart, BoxState::Clear);
-    QVERIFY(!m_service->IsAutostartRegistered(QStringLiteral("Pegelwart")));
+    QVERIFY(!m_service->isAutostartRegistered(QStringLiteral("Pegelwart")));
     // Clearing when the entry is already gone is silent.
     m_view->options[OptionBox::AutoStart] = BoxState::Ticked;
     m_view->setOptionState(OptionBox::AutoStart, BoxState::Clear);

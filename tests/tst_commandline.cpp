@@ -38,18 +38,18 @@ void TestCommandLine::startMode()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, autostart);
-    const CommandLine line = ParseCommandLine(QStringList{"pegelwart"} + arguments);
+    const CommandLine line = parseCommandLine(QStringList{"pegelwart"} + arguments);
     QCOMPARE(line.request, CommandLine::Request::Run);
     QCOMPARE(line.mode == StartMode::Autostart, autostart);
 }
 
 void TestCommandLine::helpAndVersion()
 {
-    const CommandLine version = ParseCommandLine({"pegelwart", "--version"});
+    const CommandLine version = parseCommandLine({"pegelwart", "--version"});
     QCOMPARE(version.request, CommandLine::Request::ShowVersion);
     QCOMPARE(version.text, QStringLiteral("Pegelwart 1.1.1\n"));
     for (const char* option : {"--help", "-h"}) {
-        const CommandLine help = ParseCommandLine({"pegelwart", QString::fromLatin1(option)});
+        const CommandLine help = parseCommandLine({"pegelwart", QString::fromLatin1(option)});
         QCOMPARE(help.request, CommandLine::Request::ShowHelp);
         QVERIFY(help.text.contains(QStringLiteral("/AUTOSTART")));
         QVERIFY(help.text.contains(QStringLiteral("--version")));

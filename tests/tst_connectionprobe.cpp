@@ -68,7 +68,7 @@ void TestConnectionProbe::levelFollowsRouteTables()
     const QString table = dir.filePath(QStringLiteral("route"));
     const QString ipv6Table = dir.filePath(QStringLiteral("ipv6_route"));
     DefaultRouteProbe probe(table, ipv6Table);
-    QCOMPARE(probe.DetectConnectionApi(), ConnectionApi::None);
+    QCOMPARE(probe.detectConnectionApi(), ConnectionApi::None);
     const auto write = [](const QString& path, const QByteArray& text) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
@@ -77,20 +77,20 @@ void TestConnectionProbe::levelFollowsRouteTables()
     const QByteArray none(32, '0');
     QVERIFY(
         write(ipv6Table, none + " 00 " + none + " 00 fe800000000000000000000000000001 00000400 2 0 00000003 eth0\n"));
-    QCOMPARE(probe.DetectConnectionApi(), ConnectionApi::OnlineOnly);
-    QCOMPARE(probe.GetConnectionName(false), QStringLiteral("Standard-Verbindung"));
+    QCOMPARE(probe.detectConnectionApi(), ConnectionApi::OnlineOnly);
+    QCOMPARE(probe.getConnectionName(false), QStringLiteral("Standard-Verbindung"));
     QVERIFY(write(ipv6Table, QByteArray()));
-    QCOMPARE(probe.GetConnectionName(true), QString());
+    QCOMPARE(probe.getConnectionName(true), QString());
     QVERIFY(write(table, "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
                          "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"));
-    QCOMPARE(probe.GetConnectionName(false), QStringLiteral("Standard-Verbindung"));
+    QCOMPARE(probe.getConnectionName(false), QStringLiteral("Standard-Verbindung"));
 }
 
 void TestConnectionProbe::cutAtNul()
 {
-    QCOMPARE(CutAtNul(QStringLiteral("LAN-Verbindung")), QStringLiteral("LAN-Verbindung"));
-    QCOMPARE(CutAtNul(QStringLiteral("DSL") + QChar(0) + QStringLiteral("   ")), QStringLiteral("DSL"));
-    QCOMPARE(CutAtNul(QString(QChar(0))), QString());
+    QCOMPARE(::cutAtNul(QStringLiteral("LAN-Verbindung")), QStringLiteral("LAN-Verbindung"));
+    QCOMPARE(::cutAtNul(QStringLiteral("DSL") + QChar(0) + QStringLiteral("   ")), QStringLiteral("DSL"));
+    QCOMPARE(::cutAtNul(QString(QChar(0))), QString());
 }
 
 QTEST_GUILESS_MAIN(TestConnectionProbe)

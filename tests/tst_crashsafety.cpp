@@ -129,7 +129,7 @@ void TstCrashSafety::initTestCase()
     m_dir = std::make_unique<QTemporaryDir>(QDir::home().filePath(QStringLiteral("crashXXXXXX")));
     QVERIFY(m_dir->isValid());
     m_ini = m_dir->filePath(QStringLiteral("Pegelwart.INI"));
-    m_settings = AppSettings::AppSettingsFile();
+    m_settings = AppSettings::appSettingsFile();
     QVERIFY2(m_settings.startsWith(QDir::homePath()), qPrintable(m_settings));
     QFile::remove(m_settings);
 }

@@ -106,7 +106,7 @@ void TestFetchCycle::fillAccount(MainWindow& form, const QString& domain, const 
     form.setAccountText(AccountField::Limit, limit);
     form.setAccountText(AccountField::Login, QString::fromUtf8(User));
     form.setAccountText(AccountField::Password, QString::fromUtf8(password));
-    form.setCheckButtonEnabled(AccountDataComplete(form));
+    form.setCheckButtonEnabled(accountDataComplete(form));
 }
 
 void TestFetchCycle::checkShowsStagesAndChart()
@@ -397,7 +397,7 @@ void TestFetchCycle::automaticCheckWaitsForConnection()
     HttpTestServer server;
     server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
     auto form = std::make_unique<MainWindow>(StartMode::Autostart, m_probe, m_dir->filePath("Pegelwart.INI"));
-    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("LAN"), lan ? 1 : 0));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("LAN"), lan ? 1 : 0));
     m_probe.name = connection;
     form->load();
     fillAccount(*form, domainOf(server));
@@ -422,7 +422,7 @@ void TestFetchCycle::autostopClosesAfterAutomaticCheck()
 {
     HttpTestServer server;
     server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
-    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("AutoUnload"), 1));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("AutoUnload"), 1));
     auto form = loadForm();
     QVERIFY(form);
     fillAccount(*form, domainOf(server), QStringLiteral("100")); // above the limit: warning first
@@ -478,10 +478,10 @@ void TestFetchCycle::proxyUsedWhenTicked()
 {
     HttpTestServer proxy;
     proxy.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
-    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("LAN"), 1));
-    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("UseProxy"), 1));
-    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("127.0.0.1")));
-    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("ProxyPort"), proxy.port()));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("LAN"), 1));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("UseProxy"), 1));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("127.0.0.1")));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("ProxyPort"), proxy.port()));
     auto form = loadForm();
     QVERIFY(form);
     QCOMPARE(form->optionState(OptionBox::Proxy), BoxState::Ticked);
@@ -507,7 +507,7 @@ void TestFetchCycle::windowStaysResponsiveDuringLongPage()
     int ticksDuringWork = 0;
     QTimer beat;
     connect(&beat, &QTimer::timeout, this, [&] {
-        if (form->check().TransferRunning()) {
+        if (form->check().transferRunning()) {
             ++ticksDuringWork;
         }
     });

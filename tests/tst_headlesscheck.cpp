@@ -85,11 +85,11 @@ void TestHeadlessCheck::arguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, valid);
-    const CheckCommand command = ParseCheckCommand(QStringList{"pegelwart"} + arguments);
+    const CheckCommand command = parseCheckCommand(QStringList{"pegelwart"} + arguments);
     QCOMPARE(command.request != CheckCommand::Request::Invalid, valid);
     QCOMPARE(command.error.isEmpty(), valid);
-    QVERIFY(IsCheckCommand(QStringList{"pegelwart"} + arguments));
-    QVERIFY(!IsCheckCommand({"pegelwart", "/AUTOSTART"}));
+    QVERIFY(isCheckCommand(QStringList{"pegelwart"} + arguments));
+    QVERIFY(!isCheckCommand({"pegelwart", "/AUTOSTART"}));
 }
 
 void TestHeadlessCheck::status_data()
@@ -118,15 +118,15 @@ void TestHeadlessCheck::status()
     QFETCH(bool, warnProjected);
     CheckOptions options;
     options.warnProjected = warnProjected;
-    const CheckResult result = EvaluateCheck(months(current), limit, options, QDate(2026, 12, 10), "x.example");
+    const CheckResult result = evaluateCheck(months(current), limit, options, QDate(2026, 12, 10), "x.example");
     QTEST(result.status, "status");
 }
 
 void TestHeadlessCheck::pluginOutput()
 {
     CheckOptions options;
-    const CheckResult result = EvaluateCheck(months(412.87), 1000, options, QDate(2026, 12, 10), "x.example");
-    const QStringList lines = FormatPluginOutput(result).split(QLatin1Char('\n'));
+    const CheckResult result = evaluateCheck(months(412.87), 1000, options, QDate(2026, 12, 10), "x.example");
+    const QStringList lines = formatPluginOutput(result).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 4); // the first line, two months, and the end of the last line
     QVERIFY2(lines[0].startsWith(QStringLiteral("TRAFFIC OK - 412,87 MB von 1000 MB verbraucht (41,29 %), "
                                                 "hochgerechnet 1279,9 MB bis Monatsende | ")),
@@ -138,7 +138,7 @@ void TestHeadlessCheck::pluginOutput()
     QCOMPARE(lines[1], QStringLiteral("november 2026\t700.5"));
     QCOMPARE(lines[2], QStringLiteral("dezember 2026\t412.87"));
 
-    const QString failed = FormatPluginOutput(FailedCheck(CheckStatus::Critical, "Abruf fehlgeschlagen", "x"));
+    const QString failed = formatPluginOutput(failedCheck(CheckStatus::Critical, "Abruf fehlgeschlagen", "x"));
     QCOMPARE(failed, QStringLiteral("TRAFFIC CRITICAL - Abruf fehlgeschlagen\n"));
 }
 
@@ -146,11 +146,11 @@ void TestHeadlessCheck::prometheusOutputIsValid()
 {
     CheckOptions options;
     const CheckResult result =
-        EvaluateCheck(months(412.87), 1000, options, QDate(2026, 12, 10), QStringLiteral("we\"b\\site.de"));
-    const QString text = FormatPrometheus(result);
+        evaluateCheck(months(412.87), 1000, options, QDate(2026, 12, 10), QStringLiteral("we\"b\\site.de"));
+    const QString text = formatPrometheus(result);
     QVERIFY(text.contains(QStringLiteral("pegelwart_usage_ratio{site=\"we\\\"b\\\\site.de\"} 0.41287")));
     QVERIFY(text.contains(QStringLiteral("pegelwart_limit_bytes{site=\"we\\\"b\\\\site.de\"} 1048576000\n")));
-    for (const QString& metrics : {text, FormatPrometheus(FailedCheck(CheckStatus::Unknown, "x", "site"))}) {
+    for (const QString& metrics : {text, formatPrometheus(failedCheck(CheckStatus::Unknown, "x", "site"))}) {
         QProcess promtool;
         promtool.start(QStringLiteral("promtool"), {QStringLiteral("check"), QStringLiteral("metrics")});
         QVERIFY2(promtool.waitForStarted(), "promtool is missing (Debian: prometheus)");
@@ -177,8 +177,8 @@ QString TestHeadlessCheck::writeIni(const QString& domain, const QString& limit,
     IniStore ini;
     const QString values[] = {domain, limit, User, password};
     for (int i = 0; i < 4; ++i) {
-        if (!ini.WriteIniValue(QStringLiteral("common"), QString::number(i),
-                               *StoredText::EncodeStoredText(values[i], random), path)) {
+        if (!ini.writeIniValue(QStringLiteral("common"), QString::number(i),
+                               *StoredText::encodeStoredText(values[i], random), path)) {
             return {};
         }
     }

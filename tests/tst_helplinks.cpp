@@ -80,7 +80,7 @@ void TestHelpLinks::firstExistingCandidateWins()
         QVERIFY(QDir(dir.path()).mkpath(folder));
     }
     const QString app = dir.path() + QLatin1Char('/');
-    QCOMPARE(FindHelpFile({app}), expected.isEmpty() ? QString() : app + expected);
+    QCOMPARE(findHelpFile({app}), expected.isEmpty() ? QString() : app + expected);
 }
 
 void TestHelpLinks::programFolderBeforeDataFolder()
@@ -93,12 +93,12 @@ void TestHelpLinks::programFolderBeforeDataFolder()
     QCOMPARE(folders.size(), 2);
     QCOMPARE(folders.first(), bin + QLatin1Char('/'));
     QVERIFY2(folders.last().startsWith(dir.path() + QStringLiteral("/share/")), qPrintable(folders.last()));
-    QCOMPARE(FindHelpFile(folders), QString());
+    QCOMPARE(findHelpFile(folders), QString());
 
     touch(folders.last() + QStringLiteral("hilfe/index.html"));
-    QCOMPARE(FindHelpFile(folders), folders.last() + QStringLiteral("hilfe/index.html"));
+    QCOMPARE(findHelpFile(folders), folders.last() + QStringLiteral("hilfe/index.html"));
     touch(bin + QStringLiteral("/hilfe/hilfe.html"));
-    QCOMPARE(FindHelpFile(folders), bin + QStringLiteral("/hilfe/hilfe.html"));
+    QCOMPARE(findHelpFile(folders), bin + QStringLiteral("/hilfe/hilfe.html"));
 }
 
 void TestHelpLinks::fileExists_data()
@@ -121,7 +121,7 @@ void TestHelpLinks::fileExists()
     touch(dir.filePath(QStringLiteral("index.htm")));
     touch(dir.filePath(QStringLiteral(".versteckt.htm")));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
-    QCOMPARE(FileExists(name.isEmpty() ? QString() : dir.filePath(name)), exists);
+    QCOMPARE(HelpLinks::fileExists(name.isEmpty() ? QString() : dir.filePath(name)), exists);
 }
 
 void TestHelpLinks::linkImageByAge_data()
@@ -143,16 +143,16 @@ void TestHelpLinks::linkImageByAge()
     QFETCH(QDate, fileDate);
     QFETCH(QDate, today);
     QFETCH(LinkImage, expected);
-    QCOMPARE(ChooseLinkImage(fileDate, today), expected);
+    QCOMPARE(chooseLinkImage(fileDate, today), expected);
 }
 
 void TestHelpLinks::documentsAndPagesOpenThroughTheOpener()
 {
     RecordingOpener opener;
-    OpenMakerSite(opener);
-    OpenMagazineSite(opener);
-    OpenDocument(opener, QStringLiteral("/opt/pegelwart/hilfe/index.html"), ShowMode::Normal);
-    OpenDocument(opener, QStringLiteral("/opt/mit Leerzeichen/#1.htm"), ShowMode::Normal);
+    openMakerSite(opener);
+    openMagazineSite(opener);
+    openDocument(opener, QStringLiteral("/opt/pegelwart/hilfe/index.html"), ShowMode::Normal);
+    openDocument(opener, QStringLiteral("/opt/mit Leerzeichen/#1.htm"), ShowMode::Normal);
     QCOMPARE(opener.opened.size(), 4);
     QCOMPARE(opener.opened[0].target, QUrl(QString::fromLatin1(Maker::HomePage)));
     QCOMPARE(opener.opened[0].mode, ShowMode::Maximized);
@@ -167,11 +167,11 @@ void TestHelpLinks::showHelp()
     QTemporaryDir dir;
     const QString app = dir.path() + QLatin1Char('/');
     RecordingOpener opener;
-    QCOMPARE(ShowHelp(opener, {app}), HelpOutcome::NotFound);
+    QCOMPARE(HelpLinks::showHelp(opener, {app}), HelpOutcome::NotFound);
     QVERIFY(opener.opened.isEmpty());
 
     touch(app + QStringLiteral("hilfe/index.html"));
-    QCOMPARE(ShowHelp(opener, {app}), HelpOutcome::Opened);
+    QCOMPARE(HelpLinks::showHelp(opener, {app}), HelpOutcome::Opened);
     QCOMPARE(opener.opened.size(), 1);
     QCOMPARE(opener.opened[0].target, QUrl::fromLocalFile(app + QStringLiteral("hilfe/index.html")));
     QCOMPARE(opener.opened[0].mode, ShowMode::Normal);

@@ -73,39 +73,39 @@ void TstIniFile::init()
 void TstIniFile::missingFileReadsDefault()
 {
     IniStore store;
-    QCOMPARE(store.ReadIniValue("common", "0", "", iniPath()), QString());
-    QCOMPARE(store.ReadIniValue("common", "1", "vorgabe", iniPath()), QStringLiteral("vorgabe"));
+    QCOMPARE(store.readIniValue("common", "0", "", iniPath()), QString());
+    QCOMPARE(store.readIniValue("common", "1", "vorgabe", iniPath()), QStringLiteral("vorgabe"));
     QVERIFY(!QFileInfo::exists(iniPath()));
 }
 
 void TstIniFile::pathIsRemembered()
 {
     IniStore store;
-    QCOMPARE(store.CurrentIniFile(), QString());
-    QCOMPARE(store.ReadIniValue("common", "0", "leer", QString()), QStringLiteral("leer"));
-    QVERIFY(!store.WriteIniValue("common", "0", "ABCD", QString()));
+    QCOMPARE(store.currentIniFile(), QString());
+    QCOMPARE(store.readIniValue("common", "0", "leer", QString()), QStringLiteral("leer"));
+    QVERIFY(!store.writeIniValue("common", "0", "ABCD", QString()));
 
     const QString other = m_dir->filePath(QStringLiteral("other.ini"));
-    QVERIFY(store.WriteIniValue("common", "0", "1111", iniPath()));
-    QCOMPARE(store.CurrentIniFile(), iniPath());
-    QVERIFY(store.WriteIniValue("common", "0", "2222", QString()));
-    QCOMPARE(store.ReadIniValue("common", "0", "", QString()), QStringLiteral("2222"));
+    QVERIFY(store.writeIniValue("common", "0", "1111", iniPath()));
+    QCOMPARE(store.currentIniFile(), iniPath());
+    QVERIFY(store.writeIniValue("common", "0", "2222", QString()));
+    QCOMPARE(store.readIniValue("common", "0", "", QString()), QStringLiteral("2222"));
 
-    QCOMPARE(store.ReadIniValue("common", "0", "leer", other), QStringLiteral("leer"));
-    QCOMPARE(store.CurrentIniFile(), other);
-    QVERIFY(store.WriteIniValue("common", "0", "3333", QString()));
-    QCOMPARE(IniStore().ReadIniValue("common", "0", "", iniPath()), QStringLiteral("2222"));
-    QCOMPARE(IniStore().ReadIniValue("common", "0", "", other), QStringLiteral("3333"));
+    QCOMPARE(store.readIniValue("common", "0", "leer", other), QStringLiteral("leer"));
+    QCOMPARE(store.currentIniFile(), other);
+    QVERIFY(store.writeIniValue("common", "0", "3333", QString()));
+    QCOMPARE(IniStore().readIniValue("common", "0", "", iniPath()), QStringLiteral("2222"));
+    QCOMPARE(IniStore().readIniValue("common", "0", "", other), QStringLiteral("3333"));
 }
 
 void TstIniFile::firstWriteCreatesFile()
 {
     IniStore store;
-    QVERIFY(store.WriteIniValue("common", "2", "0A3B1234", iniPath()));
+    QVERIFY(store.writeIniValue("common", "2", "0A3B1234", iniPath()));
     QCOMPARE(readBytes(iniPath()), QByteArray("[common]\r\n2=0A3B1234\r\n"));
-    QCOMPARE(store.ReadIniValue("common", "2", "", iniPath()), QStringLiteral("0A3B1234"));
-    QCOMPARE(store.ReadIniValue("common", "3", "", iniPath()), QString());
-    QCOMPARE(store.ReadIniValue("andere", "2", "-", iniPath()), QStringLiteral("-"));
+    QCOMPARE(store.readIniValue("common", "2", "", iniPath()), QStringLiteral("0A3B1234"));
+    QCOMPARE(store.readIniValue("common", "3", "", iniPath()), QString());
+    QCOMPARE(store.readIniValue("andere", "2", "-", iniPath()), QStringLiteral("-"));
 }
 
 void TstIniFile::readRules_data()
@@ -200,7 +200,7 @@ void TstIniFile::readRules()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     writeBytes(iniPath(), content);
-    QCOMPARE(IniStore().ReadIniValue(section, key, "<default>", iniPath()), expected);
+    QCOMPARE(IniStore().readIniValue(section, key, "<default>", iniPath()), expected);
 }
 
 void TstIniFile::writeKeepsTheRestOfTheFile_data()
@@ -240,7 +240,7 @@ void TstIniFile::writeKeepsTheRestOfTheFile()
     QFETCH(QString, key);
     QFETCH(QByteArray, after);
     writeBytes(iniPath(), before);
-    QVERIFY(IniStore().WriteIniValue(section, key, "NEU", iniPath()));
+    QVERIFY(IniStore().writeIniValue(section, key, "NEU", iniPath()));
     QCOMPARE(readBytes(iniPath()), after);
 }
 
@@ -252,15 +252,15 @@ void TstIniFile::writtenValuesReadBack()
     QStringList values = {"0A1B2C3D",    "",     "mit  Blanks innen", "ÄÖÜ€", " Blanks außen\t",  "  ",
                           "\"zitiert\"", "\"\"", "\" halb",           "\"",   "\"in Anführung\"", "Blank hinten\t"};
     for (int i = 0; i < values.size(); ++i) {
-        QVERIFY(store.WriteIniValue("common", QString::number(i), values.at(i), iniPath()));
+        QVERIFY(store.writeIniValue("common", QString::number(i), values.at(i), iniPath()));
     }
-    QVERIFY(store.WriteIniValue("common", "0", "FFFF", iniPath()));
-    QVERIFY(store.WriteIniValue("common", "1", "\t neu ", iniPath()));
+    QVERIFY(store.writeIniValue("common", "0", "FFFF", iniPath()));
+    QVERIFY(store.writeIniValue("common", "1", "\t neu ", iniPath()));
     values[0] = "FFFF";
     values[1] = "\t neu ";
     IniStore fresh;
     for (int i = 0; i < values.size(); ++i) {
-        QCOMPARE(fresh.ReadIniValue("common", QString::number(i), "-", iniPath()), values.at(i));
+        QCOMPARE(fresh.readIniValue("common", QString::number(i), "-", iniPath()), values.at(i));
     }
     QVERIFY(readBytes(iniPath()).contains("\r\n1=\"\t neu \"\r\n2=mit  Blanks innen\r\n"));
 }
@@ -269,8 +269,8 @@ void TstIniFile::textIsWindows1252()
 {
     writeBytes(iniPath(), QByteArray("[common]\r\n1=\x80 \xe4\x81\r\n"));
     IniStore store;
-    QCOMPARE(store.ReadIniValue("common", "1", "", iniPath()), QStringLiteral("€ ä\u0081"));
-    QVERIFY(store.WriteIniValue("common", "2", QStringLiteral("ß„“"), iniPath()));
+    QCOMPARE(store.readIniValue("common", "1", "", iniPath()), QStringLiteral("€ ä\u0081"));
+    QVERIFY(store.writeIniValue("common", "2", QStringLiteral("ß„“"), iniPath()));
     QCOMPARE(readBytes(iniPath()), QByteArray("[common]\r\n1=\x80 \xe4\x81\r\n2=\xdf\x84\x93\r\n"));
 }
 
@@ -322,7 +322,7 @@ void TstIniFile::refusedValueLeavesFileUntouched()
     const QByteArray before("[common]\r\n0=ALT0\r\n3=ALT3\r\n");
     writeBytes(iniPath(), before);
     IniStore store;
-    QVERIFY(!store.WriteIniValue(section, key, value, iniPath()));
+    QVERIFY(!store.writeIniValue(section, key, value, iniPath()));
     QCOMPARE(readBytes(iniPath()), before);
 }
 
@@ -349,13 +349,13 @@ void TstIniFile::longValueIsCut()
     const QByteArray inFile = "[common]\r\n0=" + value.toLatin1() + "\r\n1=danach\r\n";
     writeBytes(iniPath(), inFile);
     IniStore store;
-    QCOMPARE(store.ReadIniValue("common", "0", "", iniPath()), value.left(expected));
-    QCOMPARE(store.ReadIniValue("common", "1", "", iniPath()), QStringLiteral("danach"));
+    QCOMPARE(store.readIniValue("common", "0", "", iniPath()), value.left(expected));
+    QCOMPARE(store.readIniValue("common", "1", "", iniPath()), QStringLiteral("danach"));
 
     const bool fits = length <= IniStore::MaxValueLength;
     QCOMPARE(IniStore::isStorableValue(value), fits);
-    QCOMPARE(store.WriteIniValue("common", "2", value, iniPath()), fits);
-    QCOMPARE(IniStore().ReadIniValue("common", "2", "<keiner>", iniPath()), fits ? value : QStringLiteral("<keiner>"));
+    QCOMPARE(store.writeIniValue("common", "2", value, iniPath()), fits);
+    QCOMPARE(IniStore().readIniValue("common", "2", "<keiner>", iniPath()), fits ? value : QStringLiteral("<keiner>"));
     if (!fits) {
         QCOMPARE(readBytes(iniPath()), inFile);
     }
@@ -364,13 +364,13 @@ void TstIniFile::longValueIsCut()
 void TstIniFile::fileIsOwnerOnly()
 {
     IniStore store;
-    QVERIFY(store.WriteIniValue("common", "0", "AAAA", iniPath()));
+    QVERIFY(store.writeIniValue("common", "0", "AAAA", iniPath()));
     QCOMPARE(unixPermissions(iniPath()), OwnerOnly);
 
     QVERIFY(QFile::setPermissions(iniPath(), OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    QVERIFY(store.WriteIniValue("common", "1", "BBBB", iniPath()));
+    QVERIFY(store.writeIniValue("common", "1", "BBBB", iniPath()));
     QCOMPARE(unixPermissions(iniPath()), OwnerOnly);
-    QCOMPARE(store.ReadIniValue("common", "0", "", iniPath()), QStringLiteral("AAAA"));
+    QCOMPARE(store.readIniValue("common", "0", "", iniPath()), QStringLiteral("AAAA"));
 }
 
 void TstIniFile::fileIsReplacedNotRewritten()
@@ -381,7 +381,7 @@ void TstIniFile::fileIsReplacedNotRewritten()
     writeBytes(iniPath(), before);
     const QString link = m_dir->filePath(QStringLiteral("link.ini"));
     QVERIFY(::link(QFile::encodeName(iniPath()).constData(), QFile::encodeName(link).constData()) == 0);
-    QVERIFY(IniStore().WriteIniValue("common", "0", "NEU", iniPath()));
+    QVERIFY(IniStore().writeIniValue("common", "0", "NEU", iniPath()));
     QCOMPARE(readBytes(link), before);
     QCOMPARE(readBytes(iniPath()), QByteArray("[common]\r\n0=NEU\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -399,7 +399,7 @@ void TstIniFile::writeRemovesLeftoversOfCutWrites()
     for (const QString& name : leftovers + others) {
         writeBytes(m_dir->filePath(name), "[common]\r\n0=NEUER\r\n");
     }
-    QVERIFY(IniStore().WriteIniValue("common", "1", "NEU", iniPath()));
+    QVERIFY(IniStore().writeIniValue("common", "1", "NEU", iniPath()));
     QStringList expected = others + QStringList{QStringLiteral("Pegelwart.INI")};
     expected.sort();
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
@@ -412,13 +412,13 @@ void TstIniFile::failedWriteReportsFalse()
     writeBytes(blocker, "keine Mappe");
     const QString unreachable = blocker + QStringLiteral("/sub/Pegelwart.INI");
     IniStore store;
-    QVERIFY(!store.WriteIniValue("common", "0", "ABCD", unreachable));
+    QVERIFY(!store.writeIniValue("common", "0", "ABCD", unreachable));
     QCOMPARE(readBytes(blocker), QByteArray("keine Mappe"));
-    QCOMPARE(store.ReadIniValue("common", "0", "leer", unreachable), QStringLiteral("leer"));
+    QCOMPARE(store.readIniValue("common", "0", "leer", unreachable), QStringLiteral("leer"));
 
     // A folder where the file should be can be neither read nor replaced.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Pegelwart.INI")));
-    QVERIFY(!store.WriteIniValue("common", "0", "ABCD", iniPath()));
+    QVERIFY(!store.writeIniValue("common", "0", "ABCD", iniPath()));
     QVERIFY(QFileInfo(iniPath()).isDir());
 }
 
@@ -428,8 +428,8 @@ void TstIniFile::createsMissingConfigFolder()
     QVERIFY(configFolder.startsWith(QDir::homePath()));
     const QString path = configFolder + QStringLiteral("/Korvex Software tst_inifile/Pegelwart.INI");
     QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
-    QVERIFY(IniStore().WriteIniValue("common", "0", "ABCD", path));
-    QCOMPARE(IniStore().ReadIniValue("common", "0", "", path), QStringLiteral("ABCD"));
+    QVERIFY(IniStore().writeIniValue("common", "0", "ABCD", path));
+    QCOMPARE(IniStore().readIniValue("common", "0", "", path), QStringLiteral("ABCD"));
     QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
 }
 

@@ -108,8 +108,8 @@ void TestMainWindow::writeAccount(const QString& domain, const QString& limit, c
     IniStore ini;
     const QString values[] = {domain, limit, login, password};
     for (int i = 0; i < 4; ++i) {
-        QVERIFY(ini.WriteIniValue(QStringLiteral("common"), QString::number(i),
-                                  *StoredText::EncodeStoredText(values[i], random), m_ini));
+        QVERIFY(ini.writeIniValue(QStringLiteral("common"), QString::number(i),
+                                  *StoredText::encodeStoredText(values[i], random), m_ini));
     }
 }
 
@@ -317,9 +317,9 @@ void TestMainWindow::statusTextHasLeadingBlank()
     auto form = makeForm();
     form->load();
     auto* status = form->findChild<QLabel*>(QStringLiteral("statusLabel"));
-    form->check().ShowStatus(QStringLiteral("Daten vollständig"));
+    form->check().showStatus(QStringLiteral("Daten vollständig"));
     QCOMPARE(status->text(), QStringLiteral(" Daten vollständig"));
-    form->check().ShowStatus(QString());
+    form->check().showStatus(QString());
     QCOMPARE(status->text(), QStringLiteral(" "));
 }
 
@@ -365,9 +365,9 @@ void TestMainWindow::closeButtonHidesAndStoresPlacement()
     QCOMPARE(unloaded.count(), 0);
     QVERIFY(form->trayIcon().added());
     for (const char* key : {"_Top", "_Left", "_Width", "_Height"}) {
-        QVERIFY2(AppSettings::GetAppSetting(QLatin1String(key), -1) != QStringLiteral("-1"), key);
+        QVERIFY2(AppSettings::getAppSetting(QLatin1String(key), -1) != QStringLiteral("-1"), key);
     }
-    QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+    QVERIFY(AppSettings::getAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
 }
 
 void TestMainWindow::hideButtonHidesWithoutStoringPlacement()
@@ -378,7 +378,7 @@ void TestMainWindow::hideButtonHidesWithoutStoringPlacement()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
     QVERIFY(!form->isVisible() || form->isMinimized());
-    QCOMPARE(AppSettings::GetAppSetting(QStringLiteral("_Top"), -1), QStringLiteral("-1"));
+    QCOMPARE(AppSettings::getAppSetting(QStringLiteral("_Top"), -1), QStringLiteral("-1"));
     QVERIFY(!form->isUnloaded());
 }
 
@@ -393,7 +393,7 @@ void TestMainWindow::endUnloads()
     QVERIFY(form->isUnloaded());
     QVERIFY(!form->trayIcon().added());
     QVERIFY(!form->ticker().isActive());
-    QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+    QVERIFY(AppSettings::getAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
 }
 
 void TestMainWindow::sessionEndClosesSilently()
@@ -434,7 +434,7 @@ void TestMainWindow::quitFromOutsideEndsWithoutAskingDuringATransfer()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("checkButton")), Qt::LeftButton);
     QTRY_COMPARE(server.requests().size(), 1);
-    QVERIFY(form->check().TransferRunning());
+    QVERIFY(form->check().transferRunning());
     // An edit still in its box when the session ends.
     auto* limit = form->findChild<QLineEdit*>(QStringLiteral("limitEdit"));
     limit->setFocus();
@@ -452,8 +452,8 @@ void TestMainWindow::quitFromOutsideEndsWithoutAskingDuringATransfer()
     QCoreApplication::sendEvent(qApp, &quit);
     QVERIFY(swallower.swallowed);
     QVERIFY(form->isUnloaded());
-    QVERIFY(!form->check().TransferRunning());
-    QVERIFY(AppSettings::GetAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
+    QVERIFY(!form->check().transferRunning());
+    QVERIFY(AppSettings::getAppSetting(QStringLiteral("_Width"), -1).toDouble() > 0);
     QTest::qWait(400);
     QVERIFY(!asked);
     auto reloaded = makeForm();

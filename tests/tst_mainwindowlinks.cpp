@@ -53,7 +53,7 @@ std::unique_ptr<MainWindow> TestMainWindowLinks::makeForm(int daysSinceProgramBu
 {
     auto form =
         std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_dir->filePath(QStringLiteral("Pegelwart.INI")));
-    const QDateTime built = QFileInfo(Paths::GetExePath()).lastModified();
+    const QDateTime built = QFileInfo(Paths::getExePath()).lastModified();
     form->links().useDesktop(m_opener, [built, daysSinceProgramBuilt] { return built.addDays(daysSinceProgramBuilt); });
     form->load();
     form->show();

@@ -196,7 +196,7 @@ std::unique_ptr<MainWindow> TestNetworkFaults::windowAfterGoodCheck(HttpTestServ
         }
     }
     QTest::mouseClick(form->findChild<QCheckBox*>("autoStopCheckBox"), Qt::LeftButton);
-    if (!QFile::exists(m_ini) || !QFile::exists(AppSettings::AppSettingsFile())) {
+    if (!QFile::exists(m_ini) || !QFile::exists(AppSettings::appSettingsFile())) {
         return nullptr;
     }
 
@@ -239,7 +239,7 @@ QMessageBox* TestNetworkFaults::openBox(const MainWindow& form) const
 
 QByteArray TestNetworkFaults::storedFiles() const
 {
-    return fileBytes(m_ini) + '\0' + fileBytes(AppSettings::AppSettingsFile());
+    return fileBytes(m_ini) + '\0' + fileBytes(AppSettings::appSettingsFile());
 }
 
 void TestNetworkFaults::faultIsRefusedAndChangesNothing_data()

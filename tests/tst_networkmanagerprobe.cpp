@@ -50,7 +50,7 @@ void TestNetworkManagerProbe::initTestCase()
     QVERIFY(bus.isConnected());
 
     // No NetworkManager on the bus: this probe can tell nothing, the program asks the routes.
-    QCOMPARE(NetworkManagerProbe(bus).DetectConnectionApi(), ConnectionApi::None);
+    QCOMPARE(NetworkManagerProbe(bus).detectConnectionApi(), ConnectionApi::None);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
@@ -61,7 +61,7 @@ void TestNetworkManagerProbe::initTestCase()
                  QStringLiteral("--template"), QStringLiteral("networkmanager")}));
     QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.NetworkManager")),
                              20000);
-    QCOMPARE(NetworkManagerProbe(bus).DetectConnectionApi(), ConnectionApi::NamedConnection);
+    QCOMPARE(NetworkManagerProbe(bus).detectConnectionApi(), ConnectionApi::NamedConnection);
 }
 
 void TestNetworkManagerProbe::cleanupTestCase()
@@ -95,8 +95,8 @@ void TestNetworkManagerProbe::connectionName()
     QFETCH(QStringList, network);
     QVERIFY(networkSwitch(network));
     NetworkManagerProbe probe(QDBusConnection(QStringLiteral("system")));
-    QTEST(probe.GetConnectionName(true), "withLan");
-    QTEST(probe.GetConnectionName(false), "withoutLan");
+    QTEST(probe.getConnectionName(true), "withLan");
+    QTEST(probe.getConnectionName(false), "withoutLan");
 }
 
 QTEST_GUILESS_MAIN(TestNetworkManagerProbe)

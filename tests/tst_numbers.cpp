@@ -181,7 +181,7 @@ void TestNumbers::roundToSingle()
 {
     QFETCH(double, value);
     QFETCH(float, expected);
-    COMPARE_EXACT(RoundToSingle(value), expected);
+    COMPARE_EXACT(Numbers::roundToSingle(value), expected);
 }
 
 void TestNumbers::formatSingle_data()
@@ -217,16 +217,16 @@ void TestNumbers::formatSingle()
     QFETCH(float, value);
     QFETCH(QLocale, locale);
     QFETCH(QString, expected);
-    QCOMPARE(FormatSingle(value, locale), expected);
+    QCOMPARE(Numbers::formatSingle(value, locale), expected);
 }
 
 void TestNumbers::formatSingleUsesDefaultLocale()
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString german = FormatSingle(1048.3f);
+    const QString german = Numbers::formatSingle(1048.3f);
     QLocale::setDefault(QLocale::c());
-    const QString c = FormatSingle(1048.3f);
+    const QString c = Numbers::formatSingle(1048.3f);
     QLocale::setDefault(before);
     QCOMPARE(german, QStringLiteral("1048,3"));
     QCOMPARE(c, QStringLiteral("1048.3"));

@@ -16,11 +16,11 @@ using namespace Paths;
 
 namespace {
 
-// "--child" prints GetExePath(), GetAppFolder() and GetIniPath() one a line, to see them from a
+// "--child" prints getExePath(), getAppFolder() and getIniPath() one a line, to see them from a
 // program started by another name.
 int runChild()
 {
-    std::printf("%s\n%s\n%s\n", qPrintable(GetExePath()), qPrintable(GetAppFolder()), qPrintable(GetIniPath()));
+    std::printf("%s\n%s\n%s\n", qPrintable(getExePath()), qPrintable(getAppFolder()), qPrintable(getIniPath()));
     return 0;
 }
 
@@ -106,7 +106,7 @@ void TstPaths::iniPathRule()
         return writable;
     };
     const QString expected = (besideProgram ? appFolder : userFolder) + QStringLiteral("Pegelwart.INI");
-    QCOMPARE(GetIniPath(appFolder, userFolder, check), expected);
+    QCOMPARE(getIniPath(appFolder, userFolder, check), expected);
     for (const QString& folder : std::as_const(asked)) {
         QCOMPARE(folder, appFolder);
     }
@@ -116,14 +116,14 @@ void TstPaths::iniPathWithRealFolders()
 {
     const QString userFolder = m_dir->path() + QStringLiteral("/config/");
     const QString appFolder = withTrailingSlash(m_dir->path());
-    QCOMPARE(GetIniPath(appFolder, userFolder), appFolder + QStringLiteral("Pegelwart.INI"));
+    QCOMPARE(getIniPath(appFolder, userFolder), appFolder + QStringLiteral("Pegelwart.INI"));
 
     // Tests run as root, which may write anywhere: a folder below a regular file cannot be written.
     QFile blocker(m_dir->filePath(QStringLiteral("datei")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
-    QCOMPARE(GetIniPath(blocker.fileName() + QStringLiteral("/bin/"), userFolder),
+    QCOMPARE(getIniPath(blocker.fileName() + QStringLiteral("/bin/"), userFolder),
              userFolder + QStringLiteral("Pegelwart.INI"));
-    QCOMPARE(GetIniPath(QStringLiteral("/"), userFolder, [](const QString&) { return true; }),
+    QCOMPARE(getIniPath(QStringLiteral("/"), userFolder, [](const QString&) { return true; }),
              QStringLiteral("/Pegelwart.INI"));
 }
 
@@ -162,9 +162,9 @@ void TstPaths::iniFileTakenOverFromReadOnlyFolder()
     // root may write into any folder, so the real test of the folder only decides for other users.
     const auto readOnly = [](const QString&) { return false; };
     if (::geteuid() != 0) {
-        QCOMPARE(GetIniPath(appFolder, userFolder), perUser);
+        QCOMPARE(getIniPath(appFolder, userFolder), perUser);
     } else {
-        QCOMPARE(GetIniPath(appFolder, userFolder, readOnly), perUser);
+        QCOMPARE(getIniPath(appFolder, userFolder, readOnly), perUser);
     }
     QCOMPARE(contentOf(perUser), older);
     const QFileDevice::Permissions others =
@@ -175,12 +175,12 @@ void TstPaths::iniFileTakenOverFromReadOnlyFolder()
 
     // Taken over once: later edits in the per-user file are not overwritten at the next start.
     QVERIFY(writeFile(perUser, "[common]\r\n0=FFFF\r\n"));
-    QCOMPARE(GetIniPath(appFolder, userFolder, readOnly), perUser);
+    QCOMPARE(getIniPath(appFolder, userFolder, readOnly), perUser);
     QCOMPARE(contentOf(perUser), QByteArray("[common]\r\n0=FFFF\r\n"));
     QCOMPARE(contentOf(besideProgram), older);
 
     // Once the folder can be written again, the file beside the program is the one.
-    QCOMPARE(GetIniPath(appFolder, userFolder, [](const QString&) { return true; }), besideProgram);
+    QCOMPARE(getIniPath(appFolder, userFolder, [](const QString&) { return true; }), besideProgram);
 }
 
 void TstPaths::takeOverThatFailsKeepsTheFileBesideTheProgram()
@@ -191,17 +191,17 @@ void TstPaths::takeOverThatFailsKeepsTheFileBesideTheProgram()
     // A folder below a regular file cannot be made, not even by root.
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("datei")), "x"));
     const QString userFolder = m_dir->filePath(QStringLiteral("datei")) + QStringLiteral("/config/");
-    QCOMPARE(GetIniPath(appFolder, userFolder, [](const QString&) { return false; }),
+    QCOMPARE(getIniPath(appFolder, userFolder, [](const QString&) { return false; }),
              appFolder + QStringLiteral("Pegelwart.INI"));
 }
 
 void TstPaths::iniPathOfTheRunningProgram()
 {
-    QCOMPARE(GetUserConfigFolder(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Korvex Software/"));
+    QCOMPARE(getUserConfigFolder(), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Korvex Software/"));
     const QString realProgram = QFileInfo(QString::fromLocal8Bit(PW_TEST_BINARY)).canonicalFilePath();
-    QCOMPARE(GetExePath(), realProgram);
-    QCOMPARE(GetAppFolder(), QFileInfo(realProgram).absolutePath() + QLatin1Char('/'));
-    QCOMPARE(GetIniPath(), GetAppFolder() + QStringLiteral("Pegelwart.INI"));
+    QCOMPARE(getExePath(), realProgram);
+    QCOMPARE(getAppFolder(), QFileInfo(realProgram).absolutePath() + QLatin1Char('/'));
+    QCOMPARE(getIniPath(), getAppFolder() + QStringLiteral("Pegelwart.INI"));
 }
 
 void TstPaths::programPathsThroughALink()

@@ -52,13 +52,13 @@ void TstPlaceholders::fillPlaceholders()
     QFETCH(QStringList, values);
     QFETCH(QString, expected);
     const QString original = tmpl;
-    QCOMPARE(FillPlaceholders(tmpl, values), expected);
+    QCOMPARE(Placeholders::fillPlaceholders(tmpl, values), expected);
     QCOMPARE(tmpl, original);
 }
 
 void TstPlaceholders::substituteLeavesEscapes()
 {
-    QCOMPARE(SubstitutePlaceholders(QStringLiteral("%1\\n%2"), {QStringLiteral("a\\t")}), QStringLiteral("a\\t\\n"));
+    QCOMPARE(substitutePlaceholders(QStringLiteral("%1\\n%2"), {QStringLiteral("a\\t")}), QStringLiteral("a\\t\\n"));
 }
 
 void TstPlaceholders::expandEscapes_data()
@@ -91,7 +91,7 @@ void TstPlaceholders::expandEscapes()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(ExpandEscapes(text), expected);
+    QCOMPARE(Placeholders::expandEscapes(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TstPlaceholders)

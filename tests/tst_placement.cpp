@@ -25,10 +25,10 @@ public:
         : m_screen(screen)
     {}
 
-    float Top() const override { return m_top; }
-    float Left() const override { return m_left; }
-    float Width() const override { return m_width; }
-    float Height() const override { return m_height; }
+    float top() const override { return m_top; }
+    float left() const override { return m_left; }
+    float width() const override { return m_width; }
+    float height() const override { return m_height; }
     void setTop(float value) override { set(m_top, value, "Top"); }
     void setLeft(float value) override { set(m_left, value, "Left"); }
     void setWidth(float value) override { set(m_width, value, "Width"); }
@@ -57,14 +57,14 @@ void storePlacement(const QStringList& texts)
 {
     for (int i = 0; i < Keys.size(); ++i) {
         if (!texts.at(i).isNull()) {
-            QVERIFY(SaveAppSetting(Keys.at(i), texts.at(i)));
+            QVERIFY(saveAppSetting(Keys.at(i), texts.at(i)));
         }
     }
 }
 
 QString settingsFolder()
 {
-    return QFileInfo(AppSettingsFile()).absolutePath();
+    return QFileInfo(appSettingsFile()).absolutePath();
 }
 
 } // namespace
@@ -77,7 +77,7 @@ private slots:
     void initTestCase()
     {
         // init() deletes the settings folder: never let that reach a real home.
-        QVERIFY2(AppSettingsFile().startsWith(QDir::tempPath() + '/'), qPrintable(AppSettingsFile()));
+        QVERIFY2(appSettingsFile().startsWith(QDir::tempPath() + '/'), qPrintable(appSettingsFile()));
     }
     void init()
     {
@@ -162,12 +162,12 @@ void TestPlacement::restore()
     storePlacement(stored);
 
     FakeForm form(screen);
-    RestoreWindowPlacement(form);
+    restoreWindowPlacement(form);
 
-    QTEST(form.Top(), "top");
-    QTEST(form.Left(), "left");
-    QTEST(form.Width(), "width");
-    QTEST(form.Height(), "height");
+    QTEST(form.top(), "top");
+    QTEST(form.left(), "left");
+    QTEST(form.width(), "width");
+    QTEST(form.height(), "height");
 }
 
 void TestPlacement::restoreOrder_data()
@@ -188,7 +188,7 @@ void TestPlacement::restoreOrder()
     storePlacement(stored);
 
     FakeForm form;
-    RestoreWindowPlacement(form);
+    restoreWindowPlacement(form);
 
     QTEST(form.calls, "calls");
 }
@@ -220,12 +220,12 @@ void TestPlacement::center()
     form.setHeight(height);
     form.calls.clear();
 
-    CenterForm(form);
+    centerForm(form);
 
-    QTEST(form.Left(), "left");
-    QTEST(form.Top(), "top");
-    QCOMPARE(form.Width(), width);
-    QCOMPARE(form.Height(), height);
+    QTEST(form.left(), "left");
+    QTEST(form.top(), "top");
+    QCOMPARE(form.width(), width);
+    QCOMPARE(form.height(), height);
     QCOMPARE(form.calls, (QStringList{"Left", "Top"}));
 }
 
@@ -252,13 +252,13 @@ void TestPlacement::save()
     form.setWidth(9000);
     form.setHeight(7000);
 
-    QVERIFY(SaveWindowPlacement(form));
+    QVERIFY(saveWindowPlacement(form));
 
-    QCOMPARE(GetAppSetting("_Top", -1), text);
-    QCOMPARE(GetAppSetting("_Left", -1).toFloat(), value + 1);
-    QCOMPARE(GetAppSetting("_Width", -1), QString("9000"));
-    QCOMPARE(GetAppSetting("_Height", -1), QString("7000"));
-    QVERIFY(QFile::exists(AppSettingsFile()));
+    QCOMPARE(getAppSetting("_Top", -1), text);
+    QCOMPARE(getAppSetting("_Left", -1).toFloat(), value + 1);
+    QCOMPARE(getAppSetting("_Width", -1), QString("9000"));
+    QCOMPARE(getAppSetting("_Height", -1), QString("7000"));
+    QVERIFY(QFile::exists(appSettingsFile()));
 }
 
 void TestPlacement::saveThenRestore()
@@ -268,15 +268,15 @@ void TestPlacement::saveThenRestore()
     closing.setLeft(315);
     closing.setWidth(10005);
     closing.setHeight(7020);
-    QVERIFY(SaveWindowPlacement(closing));
+    QVERIFY(saveWindowPlacement(closing));
 
     FakeForm opening;
-    RestoreWindowPlacement(opening);
+    restoreWindowPlacement(opening);
 
-    QCOMPARE(opening.Top(), closing.Top());
-    QCOMPARE(opening.Left(), closing.Left());
-    QCOMPARE(opening.Width(), closing.Width());
-    QCOMPARE(opening.Height(), closing.Height());
+    QCOMPARE(opening.top(), closing.top());
+    QCOMPARE(opening.left(), closing.left());
+    QCOMPARE(opening.width(), closing.width());
+    QCOMPARE(opening.height(), closing.height());
 }
 
 void TestPlacement::saveReportsFailedWrite()
@@ -286,7 +286,7 @@ void TestPlacement::saveReportsFailedWrite()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    QVERIFY(!SaveWindowPlacement(FakeForm()));
+    QVERIFY(!saveWindowPlacement(FakeForm()));
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)

@@ -88,7 +88,7 @@ void TestRequestUrl::buildsFromParts()
     QFETCH(QString, domain);
     QFETCH(QString, login);
     QFETCH(QString, password);
-    const QUrl url = BuildRequestUrl(domain, login, password);
+    const QUrl url = buildRequestUrl(domain, login, password);
     QVERIFY2(url.isValid(), qPrintable(url.errorString()));
     QTEST(url.scheme(), "scheme");
     QTEST(url.host(), "host");
@@ -122,7 +122,7 @@ void TestRequestUrl::refusesDomainsThatAreNoHost_data()
 void TestRequestUrl::refusesDomainsThatAreNoHost()
 {
     QFETCH(QString, domain);
-    QVERIFY(!BuildRequestUrl(domain, QStringLiteral("a"), QStringLiteral("b")).isValid());
+    QVERIFY(!buildRequestUrl(domain, QStringLiteral("a"), QStringLiteral("b")).isValid());
 }
 
 void TestRequestUrl::proxyAnswer_data()
@@ -158,7 +158,7 @@ void TestRequestUrl::proxyAnswer_data()
 void TestRequestUrl::proxyAnswer()
 {
     QFETCH(QString, answer);
-    const ProxyAnswer parsed = ParseProxyAnswer(answer);
+    const ProxyAnswer parsed = parseProxyAnswer(answer);
     QTEST(int(parsed.kind), "kind");
     QTEST(parsed.name, "name");
     QTEST(parsed.port, "port");

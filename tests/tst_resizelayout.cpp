@@ -20,15 +20,15 @@ public:
     FakeElement() = default;
     explicit FakeElement(const QRectF& geometry) { setGeometry(geometry); }
 
-    float Left() const override { return m_left; }
-    float Top() const override { return m_top; }
-    float Width() const override { return m_width; }
-    float Height() const override { return m_height; }
+    float left() const override { return m_left; }
+    float top() const override { return m_top; }
+    float width() const override { return m_width; }
+    float height() const override { return m_height; }
     void setLeft(float value) override { m_left = value; }
     void setTop(float value) override { m_top = value; }
     void setWidth(float value) override { m_width = value; }
     void setHeight(float value) override { m_height = value; }
-    QString Tag() const override { return m_tag; }
+    QString tag() const override { return m_tag; }
     void setTag(const QString& text) override { m_tag = text; }
 
     QRectF geometry() const { return QRectF(m_left, m_top, m_width, m_height); }
@@ -60,15 +60,15 @@ public:
         }
     }
 
-    float Left() const override { return 0; }
-    float Top() const override { return 0; }
-    float Width() const override { return m_size.width(); }
-    float Height() const override { return m_size.height(); }
+    float left() const override { return 0; }
+    float top() const override { return 0; }
+    float width() const override { return m_size.width(); }
+    float height() const override { return m_size.height(); }
     void setLeft(float) override {}
     void setTop(float) override {}
     void setWidth(float value) override { resizeByCode(QSizeF(value, m_size.height())); }
     void setHeight(float value) override { resizeByCode(QSizeF(m_size.width(), value)); }
-    QString Tag() const override { return m_tag; }
+    QString tag() const override { return m_tag; }
     void setTag(const QString& text) override { m_tag = text; }
 
     LayoutElement* element(const QString& name) override
@@ -277,18 +277,18 @@ void TestResizeLayout::shares()
     QFETCH(float, share);
     QFETCH(float, shareOther);
     FakeElement element(QRectF(100, 200, 1000, 2000));
-    ResizeLayout::RecordGeometry(element);
+    ResizeLayout::recordGeometry(element);
     element.setGeometry(QRectF(1, 2, 3, 4)); // the record counts, not the current geometry
     ResizeLayout app;
     app.setDeltas(600, 300);
 
     const std::map<QString, std::function<void()>> operations{
-        {"ShiftLeft", [&] { app.ShiftLeft(element, share); }},
-        {"ShiftTop", [&] { app.ShiftTop(element, share); }},
-        {"StretchWidth", [&] { app.StretchWidth(element, share); }},
-        {"StretchHeight", [&] { app.StretchHeight(element, share); }},
-        {"ShiftBoth", [&] { app.ShiftBoth(element, share, shareOther); }},
-        {"StretchBoth", [&] { app.StretchBoth(element, share, shareOther); }},
+        {"ShiftLeft", [&] { app.shiftLeft(element, share); }},
+        {"ShiftTop", [&] { app.shiftTop(element, share); }},
+        {"StretchWidth", [&] { app.stretchWidth(element, share); }},
+        {"StretchHeight", [&] { app.stretchHeight(element, share); }},
+        {"ShiftBoth", [&] { app.shiftBoth(element, share, shareOther); }},
+        {"StretchBoth", [&] { app.stretchBoth(element, share, shareOther); }},
     };
     QFETCH(QRectF, geometry);
     QRectF expected = geometry;
@@ -331,14 +331,14 @@ void TestResizeLayout::recordReadsBackUnderAnyLocale()
     FakeElement element(QRectF(60.5, -15, 4755.25, 1234567.0));
 
     QLocale::setDefault(recordLocale);
-    ResizeLayout::RecordGeometry(element);
+    ResizeLayout::recordGeometry(element);
     QLocale::setDefault(readLocale);
 
-    QCOMPARE(element.Tag(), QString("60.5:-15:4755.25:1234567"));
-    QCOMPARE(ResizeLayout::RecordedLeft(element), 60.5f);
-    QCOMPARE(ResizeLayout::RecordedTop(element), -15.f);
-    QCOMPARE(ResizeLayout::RecordedWidth(element), 4755.25f);
-    QCOMPARE(ResizeLayout::RecordedHeight(element), 1234567.f);
+    QCOMPARE(element.tag(), QString("60.5:-15:4755.25:1234567"));
+    QCOMPARE(ResizeLayout::recordedLeft(element), 60.5f);
+    QCOMPARE(ResizeLayout::recordedTop(element), -15.f);
+    QCOMPARE(ResizeLayout::recordedWidth(element), 4755.25f);
+    QCOMPARE(ResizeLayout::recordedHeight(element), 1234567.f);
 }
 
 void TestResizeLayout::getField_data()
@@ -370,7 +370,7 @@ void TestResizeLayout::getField()
     QFETCH(QString, separator);
     QFETCH(bool, ignoreCase);
 
-    QTEST(ResizeLayout::GetField(text, n, separator, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive), "field");
+    QTEST(ResizeLayout::getField(text, n, separator, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive), "field");
 }
 
 QTEST_GUILESS_MAIN(TestResizeLayout)

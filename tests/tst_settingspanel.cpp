@@ -48,7 +48,7 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> loadForm();
-    QString stored(const char* key) { return AppSettings::GetAppSetting(QLatin1String(key), QStringLiteral("absent")); }
+    QString stored(const char* key) { return AppSettings::getAppSetting(QLatin1String(key), QStringLiteral("absent")); }
     QString storedField(int index);
     QCheckBox* box(MainWindow& form, const char* name) { return form.findChild<QCheckBox*>(QLatin1String(name)); }
 
@@ -81,8 +81,8 @@ std::unique_ptr<MainWindow> TestSettingsPanel::loadForm()
 QString TestSettingsPanel::storedField(int index)
 {
     IniStore ini;
-    return StoredText::DecodeStoredText(
-        ini.ReadIniValue(QStringLiteral("common"), QString::number(index), QString(), m_ini));
+    return StoredText::decodeStoredText(
+        ini.readIniValue(QStringLiteral("common"), QString::number(index), QString(), m_ini));
 }
 
 void TestSettingsPanel::loadAppliesStoredOptions_data()
@@ -115,7 +115,7 @@ void TestSettingsPanel::loadAppliesStoredOptions()
     QFETCH(QVariantMap, storedBefore);
     QFETCH(QVariantMap, storedAfter);
     for (auto it = storedBefore.cbegin(); it != storedBefore.cend(); ++it) {
-        QVERIFY(AppSettings::SaveAppSetting(it.key(), it.value()));
+        QVERIFY(AppSettings::saveAppSetting(it.key(), it.value()));
     }
     bool dialogOpened = false;
     onNextModal(
@@ -197,7 +197,7 @@ void TestSettingsPanel::proxyDialog_data()
 void TestSettingsPanel::proxyDialog()
 {
     QFETCH(QStringList, answers);
-    QVERIFY(AppSettings::SaveAppSetting(QStringLiteral("LAN"), 1));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("LAN"), 1));
     auto form = loadForm();
     QVERIFY(form);
     QList<SeenDialog> seen(answers.size());
@@ -452,8 +452,8 @@ void TestSettingsPanel::longestTextReadsBackOneMoreIsRefused()
     text.truncate(longest);
     // A limit, so that leaving the limit box on the way gives no hint of its own.
     SystemStoredTextRandom random;
-    QVERIFY(IniStore().WriteIniValue(QStringLiteral("common"), QStringLiteral("1"),
-                                     *StoredText::EncodeStoredText(QStringLiteral("1000"), random), m_ini));
+    QVERIFY(IniStore().writeIniValue(QStringLiteral("common"), QStringLiteral("1"),
+                                     *StoredText::encodeStoredText(QStringLiteral("1000"), random), m_ini));
     {
         auto form = loadForm();
         QVERIFY(form);
@@ -528,7 +528,7 @@ void TestSettingsPanel::placementRestored()
     const char* keys[] = {"_Top", "_Left", "_Width", "_Height"};
     for (int i = 0; i < 4; ++i) {
         if (topLeftWidthHeight[i] != -1) {
-            QVERIFY(AppSettings::SaveAppSetting(QLatin1String(keys[i]), topLeftWidthHeight[i]));
+            QVERIFY(AppSettings::saveAppSetting(QLatin1String(keys[i]), topLeftWidthHeight[i]));
         }
     }
     auto form = std::make_unique<MainWindow>(StartMode::Interactive, m_probe, m_ini);

@@ -51,7 +51,7 @@ void TestSettingsRegistry::reads()
     QFETCH(QString, stored);
     QFETCH(QVariant, read);
     if (stored != QLatin1String("<absent>")) {
-        QVERIFY(AppSettings::SaveAppSetting(SettingsRegistry::key(setting), stored));
+        QVERIFY(AppSettings::saveAppSetting(SettingsRegistry::key(setting), stored));
     }
     QCOMPARE(SettingsRegistry::read(setting), read);
 }
@@ -68,7 +68,7 @@ void TestSettingsRegistry::storeReadsBack()
         QCOMPARE(SettingsRegistry::key(setting), key);
     }
     QVERIFY(SettingsRegistry::store(Setting::ProxyPort, 3128));
-    QCOMPARE(AppSettings::GetAppSetting(QStringLiteral("ProxyPort"), {}), QStringLiteral("3128"));
+    QCOMPARE(AppSettings::getAppSetting(QStringLiteral("ProxyPort"), {}), QStringLiteral("3128"));
     QCOMPARE(SettingsRegistry::read(Setting::ProxyPort), QVariant(3128));
 }
 

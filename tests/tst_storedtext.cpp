@@ -78,7 +78,7 @@ void TstStoredText::hexText()
     QFETCH(qint64, value);
     QFETCH(int, digits);
     QFETCH(QString, expected);
-    QCOMPARE(HexText(value, digits), expected);
+    QCOMPARE(StoredText::hexText(value, digits), expected);
 }
 
 void TstStoredText::positionMask_data()
@@ -106,7 +106,7 @@ void TstStoredText::positionMask()
     QFETCH(int, mask);
     QFETCH(int, position);
     QFETCH(int, expected);
-    QCOMPARE(int(PositionMask(quint16(mask), position)), expected);
+    QCOMPARE(int(StoredText::positionMask(quint16(mask), position)), expected);
 }
 
 void TstStoredText::encodeKnownVectors_data()
@@ -131,8 +131,8 @@ void TstStoredText::encodeKnownVectors()
     QFETCH(QList<quint8>, noise);
     QFETCH(QString, expected);
     FixedRandom random(quint16(mask), noise);
-    QCOMPARE(EncodeStoredText(text, random), std::optional<QString>(expected));
-    QCOMPARE(DecodeStoredText(expected), text);
+    QCOMPARE(encodeStoredText(text, random), std::optional<QString>(expected));
+    QCOMPARE(decodeStoredText(expected), text);
 }
 
 void TstStoredText::roundTripWithSystemRandom_data()
@@ -150,12 +150,12 @@ void TstStoredText::roundTripWithSystemRandom()
     QFETCH(QString, text);
     SystemStoredTextRandom random;
     for (int i = 0; i < 50; ++i) {
-        const std::optional<QString> coded = EncodeStoredText(text, random);
+        const std::optional<QString> coded = encodeStoredText(text, random);
         QVERIFY(coded);
         QCOMPARE(coded->size(), 4 * (text.size() + 1));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]*$")).match(*coded).hasMatch());
-        QCOMPARE(DecodeStoredText(*coded), text);
-        QCOMPARE(DecodeStoredText(coded->toLower()), text);
+        QCOMPARE(decodeStoredText(*coded), text);
+        QCOMPARE(decodeStoredText(coded->toLower()), text);
     }
 }
 
@@ -163,8 +163,8 @@ void TstStoredText::encodingsDiffer()
 {
     SystemStoredTextRandom random;
     const QString text = QStringLiteral("geheimes Passwort");
-    const std::optional<QString> first = EncodeStoredText(text, random);
-    const std::optional<QString> second = EncodeStoredText(text, random);
+    const std::optional<QString> first = encodeStoredText(text, random);
+    const std::optional<QString> second = encodeStoredText(text, random);
     QVERIFY(first && second);
     QVERIFY(*first != *second);
 }
@@ -183,7 +183,7 @@ void TstStoredText::encodeRefusesCharactersOutsideCodePage()
 {
     QFETCH(QString, text);
     FixedRandom random(0x1234);
-    QCOMPARE(EncodeStoredText(text, random), std::nullopt);
+    QCOMPARE(encodeStoredText(text, random), std::nullopt);
 }
 
 void TstStoredText::decodeOddInput_data()
@@ -221,7 +221,7 @@ void TstStoredText::decodeOddInput()
 {
     QFETCH(QString, coded);
     QFETCH(QString, expected);
-    QCOMPARE(DecodeStoredText(coded), expected);
+    QCOMPARE(decodeStoredText(coded), expected);
 }
 
 void TstStoredText::cp1252Mapping_data()

@@ -124,12 +124,12 @@ void TestTrafficCheck::stageTable()
 void TestTrafficCheck::successfulCheck()
 {
     QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QCOMPARE(m_check->stage(), CheckStage::Fetching);
     QCOMPARE(m_check->ticksSinceStart(), std::optional<int>(0));
-    m_check->StartTrafficRequest(); // ignored, the count included
+    m_check->startTrafficRequest(); // ignored, the count included
     m_check->onTick();
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QCOMPARE(m_check->ticksSinceStart(), std::optional<int>(1));
     QTRY_COMPARE(evaluated.count(), 1);
     QCOMPARE(m_view->statusTexts, (QStringList{Starting, Receiving, Complete}));
@@ -154,7 +154,7 @@ void TestTrafficCheck::pastedDomainWithBlanksIsChecked()
     const QString typed = QStringLiteral("  127.0.0.1:%1 \t").arg(m_server->port());
     m_view->account[AccountField::Domain] = typed;
     QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(evaluated.count(), 1);
     QVERIFY(m_view->boxes.isEmpty());
     QCOMPARE(m_server->requests().size(), 1);
@@ -165,7 +165,7 @@ void TestTrafficCheck::pastedDomainWithBlanksIsChecked()
 void TestTrafficCheck::refusalHoldsTheCheckUntilClosed()
 {
     m_server->setRoute("/logs/traffic.html", HttpTestServer::status(404, "Not Found"));
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
     QCOMPARE(m_view->statusTexts, (QStringList{Starting, Refused}));
     QCOMPARE(m_view->boxes.size(), 1);
@@ -175,7 +175,7 @@ void TestTrafficCheck::refusalHoldsTheCheckUntilClosed()
     QCOMPARE(m_view->boxes.first().detail, QStringLiteral("Fehlerbericht: 404: Not Found"));
 
     // While the refusal is open no second check starts.
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTest::qWait(50);
     QCOMPARE(m_server->requests().size(), 1);
 
@@ -183,7 +183,7 @@ void TestTrafficCheck::refusalHoldsTheCheckUntilClosed()
     QCOMPARE(m_check->stage(), CheckStage::Idle);
     // A page that arrives whole but is no statistics page is refused without a report.
     m_server->setRoute("/logs/traffic.html", HttpTestServer::page("<html><p>Wartungsarbeiten</p></html>"));
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
     QCOMPARE(m_view->statusTexts.mid(2), (QStringList{Starting, Receiving, Complete, Refused}));
     QVERIFY(m_view->boxes.first().detail.isEmpty());
@@ -240,7 +240,7 @@ void TestTrafficCheck::refusalNamesItsCause()
     };
     m_view->account[AccountField::Domain] = domains.value(domain);
 
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(m_check->stage(), CheckStage::ShowingRefusal);
     QCOMPARE(m_view->boxes.size(), 1);
     const QString text = m_view->boxes.first().text;
@@ -280,7 +280,7 @@ void TestTrafficCheck::pageReadInItsCharset()
     }
     m_server->setRoute("/logs/traffic.html", route);
     QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(evaluated.count(), 1);
     const QList<ChartRow>& rows = m_view->recordingChart.rows;
     QCOMPARE(rows.size(), 2);
@@ -291,7 +291,7 @@ void TestTrafficCheck::limitWarningEndsTheCheckWhenClosed()
 {
     fillAccount(QStringLiteral("450"));
     QSignalSpy evaluated(m_check.get(), &TrafficCheck::evaluated);
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(m_check->stage(), CheckStage::ShowingWarning);
     QCOMPARE(m_view->recordingChart.shown, 1);
     QCOMPARE(m_view->shown, 1); // the window comes up for the warning
@@ -305,7 +305,7 @@ void TestTrafficCheck::limitWarningEndsTheCheckWhenClosed()
     QCOMPARE(m_check->stage(), CheckStage::Idle);
 
     // Once per run: the next check above the limit shows its chart without a warning.
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(evaluated.count(), 2);
     QVERIFY(m_view->boxes.isEmpty());
 }
@@ -356,7 +356,7 @@ void TestTrafficCheck::automaticCheck()
     QCOMPARE(m_view->unloads, autostop ? 1 : 0);
 
     // A manual check never closes the program.
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(evaluated.count(), 2);
     QCOMPARE(m_view->unloads, autostop ? 1 : 0);
 }
@@ -426,7 +426,7 @@ void TestTrafficCheck::attemptRefusedDuringAManualTransferIsNotUsedUp()
     HttpTestServer::Route stalling;
     stalling.stall = true;
     m_server->setRoute("/logs/traffic.html", stalling);
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(m_server->requests().size(), 1);
     m_check->startAutomaticCheck();
     for (int tick = 0; tick < 2 * TrafficCheck::TickLimit; ++tick) {
@@ -445,7 +445,7 @@ void TestTrafficCheck::ticksNeededOnlyWhileCountingOrWaiting()
     QCOMPARE(changes.count(), 0);
 
     // A request: its 30 ticks count, through its end and past it.
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QVERIFY(m_check->needsTicks());
     QTRY_COMPARE(m_check->stage(), CheckStage::Idle);
     for (int tick = 1; tick < TrafficCheck::TickLimit; ++tick) {
@@ -461,7 +461,7 @@ void TestTrafficCheck::ticksNeededOnlyWhileCountingOrWaiting()
     m_check->startAutomaticCheck();
     QVERIFY(m_check->needsTicks());
     m_check->onTick();
-    m_check->ShowMainWindow();
+    m_check->showMainWindow();
     QVERIFY(!m_check->needsTicks());
     QCOMPARE(changes.count(), 4);
     QCOMPARE(changes.at(3).at(0).toBool(), false);
@@ -472,13 +472,13 @@ void TestTrafficCheck::stopDropsTheTransferAndShowsNothing()
     HttpTestServer::Route stalling;
     stalling.stall = true;
     m_server->setRoute("/logs/traffic.html", stalling);
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTRY_COMPARE(m_server->requests().size(), 1);
-    QVERIFY(m_check->TransferRunning());
+    QVERIFY(m_check->transferRunning());
     m_check->stop();
     QCOMPARE(m_check->stage(), CheckStage::Stopped);
     QVERIFY(!m_fetcher->isRunning());
-    m_check->StartTrafficRequest();
+    m_check->startTrafficRequest();
     QTest::qWait(50);
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_view->statusTexts, QStringList{Starting});

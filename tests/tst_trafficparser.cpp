@@ -85,7 +85,7 @@ std::optional<Rows> stepByStepReading(const QString& page)
     table.replace(QStringLiteral("</td>"), QStringLiteral("\t"));
     QStringList tags;
     QStringList texts;
-    SplitUnsplitHtmlString(table, tags, texts, 0);
+    splitUnsplitHtmlString(table, tags, texts, 0);
     const QStringList rowTexts = texts.join(QString()).split(u'\r');
     Rows rows;
     for (qsizetype r = rowTexts.size() - 2; r >= 2; --r) {
@@ -134,7 +134,7 @@ void TestTrafficParser::samplePage()
         {"      juli 2026", 702.0f},     {"      august 2026", 655.4f},    {"      september 2026", 1120.0f},
         {"      oktober 2026", 987.05f}, {"      november 2026", 1048.3f}, {"      dezember 2026", 412.87f},
     };
-    QCOMPARE(ParseTrafficPage(page), std::optional<Rows>(expected));
+    QCOMPARE(parseTrafficPage(page), std::optional<Rows>(expected));
 }
 
 void TestTrafficParser::readsTable_data()
@@ -203,7 +203,7 @@ void TestTrafficParser::readsTable()
 {
     QFETCH(QString, page);
     QFETCH(Rows, expected);
-    QCOMPARE(ParseTrafficPage(page), std::optional<Rows>(expected));
+    QCOMPARE(parseTrafficPage(page), std::optional<Rows>(expected));
 }
 
 void TestTrafficParser::refuses_data()
@@ -226,13 +226,13 @@ void TestTrafficParser::refuses_data()
 void TestTrafficParser::refuses()
 {
     QFETCH(QString, page);
-    QCOMPARE(ParseTrafficPage(page), std::nullopt);
+    QCOMPARE(parseTrafficPage(page), std::nullopt);
 }
 
 void TestTrafficParser::returnsRowsBeyondChartLimit()
 {
     const int count = 40000;
-    const std::optional<Rows> rows = ParseTrafficPage(statisticsPage(monthRows(count)));
+    const std::optional<Rows> rows = parseTrafficPage(statisticsPage(monthRows(count)));
     QVERIFY(rows);
     QCOMPARE(rows->size(), count);
     QCOMPARE(rows->constFirst(), (TrafficRow{"monat 39999", 39999.5f}));
@@ -244,10 +244,10 @@ void TestTrafficParser::yieldsWhileReading()
 {
     const QString page = statisticsPage(monthRows(5000));
     int calls = 0;
-    const std::optional<Rows> rows = ParseTrafficPage(page, [&] { ++calls; });
+    const std::optional<Rows> rows = parseTrafficPage(page, [&] { ++calls; });
     QVERIFY(calls >= 2);
     QVERIFY(rows);
-    QCOMPARE(rows, ParseTrafficPage(page));
+    QCOMPARE(rows, parseTrafficPage(page));
 }
 
 // A quarter of the pages are moved so that the parser's block boundary (every 65536 characters) falls
@@ -261,7 +261,7 @@ void TestTrafficParser::matchesStepByStepReading()
         if (i % 4 == 1) {
             page.prepend(QString(BlockSize - random.bounded(int(page.size()) + 1), u' '));
         }
-        const std::optional<Rows> rows = ParseTrafficPage(page);
+        const std::optional<Rows> rows = parseTrafficPage(page);
         QVERIFY2(rows == stepByStepReading(page), qPrintable(page.trimmed()));
         read += rows ? 1 : 0;
     }
@@ -298,7 +298,7 @@ void TestTrafficParser::matchesStepByStepAcrossBlocks()
         const qsizetype before = BlockSize - shift - head.size();
         const QString page = head + filler.left(before) + QString(before - filler.left(before).size(), u' ') + moved;
         QCOMPARE(page.indexOf(moved), BlockSize - shift);
-        const std::optional<Rows> rows = ParseTrafficPage(page);
+        const std::optional<Rows> rows = parseTrafficPage(page);
         QCOMPARE(rows, stepByStepReading(page));
         QCOMPARE(rows ? rows->size() >= months : months == 0, true);
     }
@@ -308,7 +308,7 @@ void TestTrafficParser::readsPieceSpanningBlocks()
 {
     const QString label(5 * BlockSize, u'x');
     const std::optional<Rows> rows =
-        ParseTrafficPage(statisticsPage(monthRows(2) + "<tr><td>" + label + "</td><td>7</td></tr>" + monthRows(1)));
+        parseTrafficPage(statisticsPage(monthRows(2) + "<tr><td>" + label + "</td><td>7</td></tr>" + monthRows(1)));
     QCOMPARE(rows, (std::optional<Rows>(Rows{{"monat 0", 0.5f}, {label, 7.0f}, {"monat 1", 1.5f}, {"monat 0", 0.5f}})));
 }
 
@@ -355,8 +355,8 @@ void TestTrafficParser::readsBodyDecodedInBlocks()
         const qsizetype blanks = (blockBytes - 12 - shift - body.size()) / (unicode && encoding != "UTF-8" ? 2 : 1);
         body += encoder(QString(blanks, u' '));
         body += rest;
-        const std::optional<Rows> rows = ReadStatisticsPage(body, contentType);
-        QCOMPARE(rows, ParseTrafficPage(PageText::decode(body, contentType)));
+        const std::optional<Rows> rows = readStatisticsPage(body, contentType);
+        QCOMPARE(rows, parseTrafficPage(PageText::decode(body, contentType)));
         QVERIFY(rows);
         QCOMPARE(rows->at(3).label.trimmed(), label.toLower());
         QCOMPARE(rows->at(3).trafficMB, 1234.5f);
@@ -387,7 +387,7 @@ void TestTrafficParser::split()
     QFETCH(QStringList, texts);
     QStringList actualTags;
     QStringList actualTexts;
-    QVERIFY(SplitUnsplitHtmlString(html, actualTags, actualTexts, 0));
+    QVERIFY(splitUnsplitHtmlString(html, actualTags, actualTexts, 0));
     QCOMPARE(actualTags, tags);
     QCOMPARE(actualTexts, texts);
 }
@@ -397,7 +397,7 @@ void TestTrafficParser::splitRecreatesLists()
     QString html = QStringLiteral("<b>x");
     QStringList tags = {"old", "old", "old"};
     QStringList texts = {"old"};
-    QVERIFY(SplitUnsplitHtmlString(html, tags, texts, 0));
+    QVERIFY(splitUnsplitHtmlString(html, tags, texts, 0));
     QCOMPARE(tags, (QStringList{"", "<b>"}));
     QCOMPARE(texts, (QStringList{"", "x"}));
     QCOMPARE(html, QStringLiteral("<b>x"));
@@ -421,7 +421,7 @@ void TestTrafficParser::join()
     QFETCH(QStringList, texts);
     QFETCH(QString, html);
     QString actual = QStringLiteral("old");
-    QVERIFY(SplitUnsplitHtmlString(actual, tags, texts, 1));
+    QVERIFY(splitUnsplitHtmlString(actual, tags, texts, 1));
     QCOMPARE(actual, html);
 }
 
@@ -447,7 +447,7 @@ void TestTrafficParser::yieldsEvery32Entries()
     QStringList tags(entries, QStringLiteral("<b>"));
     QStringList texts(entries, QStringLiteral("x"));
     int actual = 0;
-    QVERIFY(SplitUnsplitHtmlString(html, tags, texts, mode, [&] { ++actual; }));
+    QVERIFY(splitUnsplitHtmlString(html, tags, texts, mode, [&] { ++actual; }));
     QCOMPARE(tags.size(), entries);
     QCOMPARE(actual, calls);
 }
@@ -457,7 +457,7 @@ void TestTrafficParser::splitKeepsTextAgainstEvents()
     QString html = QString(QStringLiteral("<td>x")).repeated(100);
     QStringList tags;
     QStringList texts;
-    QVERIFY(SplitUnsplitHtmlString(html, tags, texts, 0, [&] { html = QStringLiteral("<b>changed"); }));
+    QVERIFY(splitUnsplitHtmlString(html, tags, texts, 0, [&] { html = QStringLiteral("<b>changed"); }));
     QCOMPARE(tags.size(), 101);
     QCOMPARE(tags.constLast(), QStringLiteral("<td>"));
     QCOMPARE(texts.constLast(), QStringLiteral("x"));
@@ -477,7 +477,7 @@ void TestTrafficParser::unknownMode()
     QStringList tags = {"t"};
     QStringList texts = {"u"};
     int calls = 0;
-    QVERIFY(!SplitUnsplitHtmlString(html, tags, texts, mode, [&] { ++calls; }));
+    QVERIFY(!splitUnsplitHtmlString(html, tags, texts, mode, [&] { ++calls; }));
     QCOMPARE(html, QStringLiteral("<b>x"));
     QCOMPARE(tags, QStringList{"t"});
     QCOMPARE(texts, QStringList{"u"});

@@ -199,16 +199,16 @@ qsizetype readNumberLength(QStringView text)
 // Our reader always takes the point, so no probe of the platform's separator is needed.
 float readFigure(const QString& text)
 {
-    return RoundToSingle(NumberScanner(text, true).read());
+    return roundToSingle(NumberScanner(text, true).read());
 }
 
-float RoundToSingle(double value)
+float roundToSingle(double value)
 {
     constexpr double largest = std::numeric_limits<float>::max();
     return float(std::clamp(value, -largest, largest));
 }
 
-QString FormatSingle(float value, const QLocale& locale)
+QString formatSingle(float value, const QLocale& locale)
 {
     if (!std::isfinite(value)) {
         return locale.toString(value);

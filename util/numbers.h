@@ -18,10 +18,10 @@ qsizetype readNumberLength(QStringView text);
 float readFigure(const QString& text);
 /// Rounds value to single precision; beyond the largest single-precision number (infinity
 /// included) it stays at that largest number, with its sign, so the result is always finite.
-float RoundToSingle(double value);
+float roundToSingle(double value);
 /// The usual text form of a single-precision number in locale: at most seven significant
 /// digits, no digit grouping, no trailing zeros, the locale's decimal separator. Below 1E-04 and
 /// from 1E+07 on the number is written with an exponent, as in 1,234568E+07 or 1E-05.
-QString FormatSingle(float value, const QLocale& locale = QLocale());
+QString formatSingle(float value, const QLocale& locale = QLocale());
 
 } // namespace Numbers

@@ -24,12 +24,12 @@ QChar escapedChar(QChar c)
 
 } // namespace
 
-QString FillPlaceholders(const QString& tmpl, const QStringList& values)
+QString fillPlaceholders(const QString& tmpl, const QStringList& values)
 {
-    return ExpandEscapes(SubstitutePlaceholders(tmpl, values));
+    return expandEscapes(substitutePlaceholders(tmpl, values));
 }
 
-QString SubstitutePlaceholders(const QString& tmpl, const QStringList& values)
+QString substitutePlaceholders(const QString& tmpl, const QStringList& values)
 {
     QString text = tmpl;
     // Ascending order on purpose: stored texts rely on a value being able to carry a later
@@ -40,7 +40,7 @@ QString SubstitutePlaceholders(const QString& tmpl, const QStringList& values)
     return text;
 }
 
-QString ExpandEscapes(const QString& text)
+QString expandEscapes(const QString& text)
 {
     QString result;
     result.reserve(text.size());

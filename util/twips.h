@@ -22,10 +22,10 @@ class TwipsGeometry
 public:
     virtual ~TwipsGeometry() = default;
 
-    virtual float Left() const = 0;
-    virtual float Top() const = 0;
-    virtual float Width() const = 0;
-    virtual float Height() const = 0;
+    virtual float left() const = 0;
+    virtual float top() const = 0;
+    virtual float width() const = 0;
+    virtual float height() const = 0;
     virtual void setLeft(float value) = 0;
     virtual void setTop(float value) = 0;
     virtual void setWidth(float value) = 0;

@@ -80,5 +80,5 @@ void AboutDialog::setTwipsGeometry(QWidget* widget, int left, int top, int width
 
 void AboutDialog::openMakerSite()
 {
-    HelpLinks::OpenMakerSite(m_opener);
+    HelpLinks::openMakerSite(m_opener);
 }

@@ -36,7 +36,7 @@ ProgramVersion programVersion()
     return {versionPart(parts, 0), versionPart(parts, 1), versionPart(parts, 2)};
 }
 
-QString GetVersionText(int flags, const ProgramVersion& version)
+QString getVersionText(int flags, const ProgramVersion& version)
 {
     const QString tail = (flags & ShortRevision) ? revisionLetter(version.revision)
                                                  : QLatin1Char('.') + QString::number(version.revision);
@@ -47,7 +47,7 @@ QString GetVersionText(int flags, const ProgramVersion& version)
 QString aboutText(const ProgramVersion& version, const QDate& today)
 {
     const QString paragraphBreak = QStringLiteral("\n\n");
-    return ProductName + GetVersionText(ShortRevision, version) + QStringLiteral(" –") + QLatin1Char(' ') +
+    return ProductName + getVersionText(ShortRevision, version) + QStringLiteral(" –") + QLatin1Char(' ') +
            QStringLiteral("kontrolliert den Traffic auf Ihrer Site bei 1&1") + paragraphBreak +
            QStringLiteral("Copyright © %1–%2 ")
                .arg(Maker::FirstCopyrightYear)

@@ -24,7 +24,7 @@ enum VersionFlag : int {
 };
 
 /// The version as text: major "." minor and a tail, framed as the flags say.
-QString GetVersionText(int flags, const ProgramVersion& version);
+QString getVersionText(int flags, const ProgramVersion& version);
 
 /// The About dialog's text: three paragraphs separated by two line breaks, as it is shown.
 /// today gives the last year of the copyright range.

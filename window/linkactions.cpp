@@ -36,11 +36,11 @@ void LinkActions::setUpBanners(LinkPicture* makerBanner, LinkPicture* magazineBa
 {
     makerBanner->setPictureFile(QStringLiteral(":/banner-maker.png"));
     magazineBanner->setPictureFile(QStringLiteral(":/banner-magazine.png"));
-    connect(makerBanner, &LinkPicture::clicked, this, [this] { HelpLinks::OpenMakerSite(*m_opener); });
-    connect(magazineBanner, &LinkPicture::clicked, this, [this] { HelpLinks::OpenMagazineSite(*m_opener); });
+    connect(makerBanner, &LinkPicture::clicked, this, [this] { HelpLinks::openMakerSite(*m_opener); });
+    connect(magazineBanner, &LinkPicture::clicked, this, [this] { HelpLinks::openMagazineSite(*m_opener); });
 
-    const QDate fileDate = QFileInfo(Paths::GetExePath()).lastModified().date();
-    if (HelpLinks::ChooseLinkImage(fileDate, m_now().date()) == HelpLinks::LinkImage::Maker) {
+    const QDate fileDate = QFileInfo(Paths::getExePath()).lastModified().date();
+    if (HelpLinks::chooseLinkImage(fileDate, m_now().date()) == HelpLinks::LinkImage::Maker) {
         magazineBanner->hide();
         return;
     }
@@ -67,8 +67,8 @@ AboutDialog* LinkActions::aboutDialog() const
 
 void LinkActions::showHelp()
 {
-    const QStringList folders = HelpLinks::helpFolders(Paths::GetAppFolder());
-    if (HelpLinks::ShowHelp(*m_opener, folders) == HelpLinks::HelpOutcome::NotFound) {
+    const QStringList folders = HelpLinks::helpFolders(Paths::getAppFolder());
+    if (HelpLinks::showHelp(*m_opener, folders) == HelpLinks::HelpOutcome::NotFound) {
         m_view.messageBox(QStringLiteral("Die Online-Hilfe konnte leider nicht gefunden werden ..."),
                           MainView::Icon::Information);
     }

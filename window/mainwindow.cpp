@@ -57,8 +57,8 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     , m_random(std::make_unique<SystemStoredTextRandom>())
     , m_autostartService(std::make_unique<XdgAutostart>())
     , m_check(*this, *m_fetcher, probe)
-    , m_panel(*this, *m_fetcher, *m_random, iniPath.isEmpty() ? Paths::GetIniPath() : iniPath)
-    , m_autostart(*this, *m_autostartService, Paths::GetExePath())
+    , m_panel(*this, *m_fetcher, *m_random, iniPath.isEmpty() ? Paths::getIniPath() : iniPath)
+    , m_autostart(*this, *m_autostartService, Paths::getExePath())
 {
     m_panel.setAutostartOption(&m_autostart);
     setObjectName(QStringLiteral("MainWindow"));
@@ -74,7 +74,7 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     m_layoutForm = std::make_unique<WindowLayoutTwips>(this, m_dpi);
     m_placementForm = std::make_unique<WindowPlacementTwips>(this, m_dpi);
     m_tray = new TrayIcon(this);
-    connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::ShowMainWindow);
+    connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::showMainWindow);
     connect(m_tray, &TrayIcon::trayAvailabilityChanged, this, &MainWindow::onTrayAvailabilityChanged);
     m_ticker.setInterval(500);
     connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
@@ -217,7 +217,7 @@ QCheckBox* MainWindow::createOptionBox(OptionBox box, const QString& caption, co
     setTwipsGeometry(check, 180, top, width, 375);
     m_options[int(box)] = check;
     // State changes, not clicks: a change made by the program runs the same rules as a click.
-    connect(check, &QCheckBox::stateChanged, this, [this, box] { m_panel.OptionChanged(box); });
+    connect(check, &QCheckBox::stateChanged, this, [this, box] { m_panel.optionChanged(box); });
     return check;
 }
 
@@ -298,20 +298,20 @@ void MainWindow::load()
 {
     setWindowTitle(ProgramName);
     m_links.setUpBanners(m_makerBanner, m_magazineBanner);
-    CenterNoDataLabel();
+    centerNoDataLabel();
     m_chart->setGeometry(0, 0, m_chartArea->width(), m_chartArea->height());
     m_resize.recordDesign(*m_layoutForm);
-    Placement::RestoreWindowPlacement(*m_placementForm);
+    Placement::restoreWindowPlacement(*m_placementForm);
 
-    m_panel.LoadAccountFields();
-    setCheckButtonEnabled(AccountDataComplete(*this));
-    m_autostart.LoadAutostartState();
-    m_panel.LoadOptions();
+    m_panel.loadAccountFields();
+    setCheckButtonEnabled(accountDataComplete(*this));
+    m_autostart.loadAutostartState();
+    m_panel.loadOptions();
     // After the load a click only ever ticks or clears the LAN box; grayed is the start state alone.
     if (optionState(OptionBox::UsingLAN) != BoxState::Grayed) {
         optionBox(OptionBox::UsingLAN)->setTristate(false);
     }
-    if (m_startMode == StartMode::Autostart && AccountDataComplete(*this)) {
+    if (m_startMode == StartMode::Autostart && accountDataComplete(*this)) {
         m_check.startAutomaticCheck();
     }
     m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
@@ -339,7 +339,7 @@ bool MainWindow::startsHidden() const
 
 void MainWindow::onCheckClicked()
 {
-    m_check.StartTrafficRequest();
+    m_check.startTrafficRequest();
 }
 
 void MainWindow::onHideClicked()
@@ -392,7 +392,7 @@ void MainWindow::requestUnload(UnloadReason reason)
     if (m_askingToEnd) {
         return;
     }
-    if (!m_check.TransferRunning()) {
+    if (!m_check.transferRunning()) {
         savePlacement();
         unload();
         return;
@@ -431,7 +431,7 @@ void MainWindow::onSessionSave(QSessionManager& manager)
     }
     storePendingEdit();
     savePlacement();
-    if (!m_check.TransferRunning() || m_askingToEnd || !manager.allowsInteraction()) {
+    if (!m_check.transferRunning() || m_askingToEnd || !manager.allowsInteraction()) {
         return;
     }
     // The session manager wants its answer before this handler returns; "No" keeps the session.
@@ -458,8 +458,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 void MainWindow::savePlacement()
 {
     m_placementForm->dropPendingSize();
-    if (!Placement::SaveWindowPlacement(*m_placementForm)) {
-        m_panel.reportWriteFailure(AppSettings::AppSettingsFile());
+    if (!Placement::saveWindowPlacement(*m_placementForm)) {
+        m_panel.reportWriteFailure(AppSettings::appSettingsFile());
     }
 }
 
@@ -504,10 +504,10 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         return;
     }
     m_resize.arrange(*m_layoutForm);
-    CenterNoDataLabel();
+    centerNoDataLabel();
 }
 
-void MainWindow::CenterNoDataLabel()
+void MainWindow::centerNoDataLabel()
 {
     m_noDataLabel->move((m_chartArea->width() - m_noDataLabel->width()) / 2,
                         (m_chartArea->height() - m_noDataLabel->height()) / 2);

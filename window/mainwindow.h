@@ -59,7 +59,7 @@ public:
     /// Runs the closing steps; the program ends once unloaded() is emitted.
     void requestUnload(UnloadReason reason);
     /// Centres the no-data notice in the chart area.
-    void CenterNoDataLabel();
+    void centerNoDataLabel();
 
     TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }

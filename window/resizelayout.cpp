@@ -25,7 +25,7 @@ QString singleText(float value)
 std::optional<float> recordedField(const LayoutElement& element, int field)
 {
     bool ok = false;
-    const float value = ResizeLayout::GetField(element.Tag(), field, FieldSeparator).toFloat(&ok);
+    const float value = ResizeLayout::getField(element.tag(), field, FieldSeparator).toFloat(&ok);
     if (!ok) {
         return std::nullopt;
     }
@@ -41,10 +41,10 @@ float grown(float delta, float share)
 
 void ResizeLayout::recordDesign(LayoutForm& form)
 {
-    RecordGeometry(form);
+    recordGeometry(form);
     for (const QString& name : {ChartFrame, SettingsFrame, ControlFrame, ChartArea, Chart}) {
         if (LayoutElement* element = form.element(name)) {
-            RecordGeometry(*element);
+            recordGeometry(*element);
         }
     }
 }
@@ -62,13 +62,13 @@ bool ResizeLayout::measureWindow(LayoutForm& form)
 {
     m_deltaWidth = 0;
     m_deltaHeight = 0;
-    const auto width = RecordedWidth(form);
-    const auto height = RecordedHeight(form);
+    const auto width = recordedWidth(form);
+    const auto height = recordedHeight(form);
     if (!width || !height) {
         return false;
     }
-    m_deltaWidth = form.Width() - *width;
-    m_deltaHeight = form.Height() - *height;
+    m_deltaWidth = form.width() - *width;
+    m_deltaHeight = form.height() - *height;
     if (m_deltaWidth < 0) {
         m_deltaWidth = 0;
         form.setWidth(*width);
@@ -84,86 +84,86 @@ void ResizeLayout::layOutElements(LayoutForm& form) const
 {
     for (const QString& name : {ChartFrame, ChartArea, Chart}) {
         if (LayoutElement* element = form.element(name)) {
-            StretchBoth(*element, 0, 0);
+            stretchBoth(*element, 0, 0);
         }
     }
     if (LayoutElement* settingsFrame = form.element(SettingsFrame)) {
-        ShiftLeft(*settingsFrame, 0);
-        StretchHeight(*settingsFrame, 0);
+        shiftLeft(*settingsFrame, 0);
+        stretchHeight(*settingsFrame, 0);
     }
     if (LayoutElement* controlFrame = form.element(ControlFrame)) {
-        ShiftBoth(*controlFrame, 0, 0);
+        shiftBoth(*controlFrame, 0, 0);
     }
 }
 
-void ResizeLayout::RecordGeometry(LayoutElement& element)
+void ResizeLayout::recordGeometry(LayoutElement& element)
 {
-    const QStringList fields{singleText(element.Left()), singleText(element.Top()), singleText(element.Width()),
-                             singleText(element.Height())};
+    const QStringList fields{singleText(element.left()), singleText(element.top()), singleText(element.width()),
+                             singleText(element.height())};
     element.setTag(fields.join(FieldSeparator));
 }
 
-std::optional<float> ResizeLayout::RecordedLeft(const LayoutElement& element)
+std::optional<float> ResizeLayout::recordedLeft(const LayoutElement& element)
 {
     return recordedField(element, 1);
 }
 
-std::optional<float> ResizeLayout::RecordedTop(const LayoutElement& element)
+std::optional<float> ResizeLayout::recordedTop(const LayoutElement& element)
 {
     return recordedField(element, 2);
 }
 
-std::optional<float> ResizeLayout::RecordedWidth(const LayoutElement& element)
+std::optional<float> ResizeLayout::recordedWidth(const LayoutElement& element)
 {
     return recordedField(element, 3);
 }
 
-std::optional<float> ResizeLayout::RecordedHeight(const LayoutElement& element)
+std::optional<float> ResizeLayout::recordedHeight(const LayoutElement& element)
 {
     return recordedField(element, 4);
 }
 
-void ResizeLayout::ShiftLeft(LayoutElement& element, float share) const
+void ResizeLayout::shiftLeft(LayoutElement& element, float share) const
 {
-    if (const auto left = RecordedLeft(element)) {
+    if (const auto left = recordedLeft(element)) {
         element.setLeft(*left + grown(m_deltaWidth, share));
     }
 }
 
-void ResizeLayout::ShiftTop(LayoutElement& element, float share) const
+void ResizeLayout::shiftTop(LayoutElement& element, float share) const
 {
-    if (const auto top = RecordedTop(element)) {
+    if (const auto top = recordedTop(element)) {
         element.setTop(*top + grown(m_deltaHeight, share));
     }
 }
 
-void ResizeLayout::StretchWidth(LayoutElement& element, float share) const
+void ResizeLayout::stretchWidth(LayoutElement& element, float share) const
 {
-    if (const auto width = RecordedWidth(element)) {
+    if (const auto width = recordedWidth(element)) {
         element.setWidth(*width + grown(m_deltaWidth, share));
     }
 }
 
-void ResizeLayout::StretchHeight(LayoutElement& element, float share) const
+void ResizeLayout::stretchHeight(LayoutElement& element, float share) const
 {
-    if (const auto height = RecordedHeight(element)) {
+    if (const auto height = recordedHeight(element)) {
         element.setHeight(*height + grown(m_deltaHeight, share));
     }
 }
 
-void ResizeLayout::ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const
+void ResizeLayout::shiftBoth(LayoutElement& element, float shareLeft, float shareTop) const
 {
-    ShiftLeft(element, shareLeft);
-    ShiftTop(element, shareTop);
+    shiftLeft(element, shareLeft);
+    shiftTop(element, shareTop);
 }
 
-void ResizeLayout::StretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const
+void ResizeLayout::stretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const
 {
-    StretchWidth(element, shareWidth);
-    StretchHeight(element, shareHeight);
+    stretchWidth(element, shareWidth);
+    stretchHeight(element, shareHeight);
 }
 
-QString ResizeLayout::GetField(const QString& text, int n, const QString& separator, Qt::CaseSensitivity comparison)
+QString ResizeLayout::getField(const QString& text, int n, const QString& separator, Qt::CaseSensitivity comparison)
 {
     const QString sep = separator.isEmpty() ? QStringLiteral(" ") : separator;
     if (n < 1) {

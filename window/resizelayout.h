@@ -12,7 +12,7 @@ class LayoutElement : public TwipsGeometry
 public:
     /// Free text kept with the element for the window's lifetime, empty at first. The layout keeps
     /// the element's recorded geometry there.
-    virtual QString Tag() const = 0;
+    virtual QString tag() const = 0;
     virtual void setTag(const QString& text) = 0;
 };
 
@@ -51,28 +51,28 @@ public:
 
     /// Writes the element's Left, Top, Width and Height into its Tag as "Left:Top:Width:Height",
     /// each number with "." as decimal point whatever the locale, so it reads back unchanged.
-    static void RecordGeometry(LayoutElement& element);
+    static void recordGeometry(LayoutElement& element);
     /// Field 1, 2, 3 or 4 of the element's record; nothing when it has no readable record.
-    static std::optional<float> RecordedLeft(const LayoutElement& element);
-    static std::optional<float> RecordedTop(const LayoutElement& element);
-    static std::optional<float> RecordedWidth(const LayoutElement& element);
-    static std::optional<float> RecordedHeight(const LayoutElement& element);
+    static std::optional<float> recordedLeft(const LayoutElement& element);
+    static std::optional<float> recordedTop(const LayoutElement& element);
+    static std::optional<float> recordedWidth(const LayoutElement& element);
+    static std::optional<float> recordedHeight(const LayoutElement& element);
 
     /// Set Left or Width to the recorded value plus share × DeltaWidth, Top or Height to the
     /// recorded value plus share × DeltaHeight; a share of 0 stands for the whole difference. An
     /// element without a record stays as it is.
-    void ShiftLeft(LayoutElement& element, float share) const;
-    void ShiftTop(LayoutElement& element, float share) const;
-    void StretchWidth(LayoutElement& element, float share) const;
-    void StretchHeight(LayoutElement& element, float share) const;
+    void shiftLeft(LayoutElement& element, float share) const;
+    void shiftTop(LayoutElement& element, float share) const;
+    void stretchWidth(LayoutElement& element, float share) const;
+    void stretchHeight(LayoutElement& element, float share) const;
     /// ShiftLeft, then ShiftTop.
-    void ShiftBoth(LayoutElement& element, float shareLeft, float shareTop) const;
+    void shiftBoth(LayoutElement& element, float shareLeft, float shareTop) const;
     /// StretchWidth, then StretchHeight.
-    void StretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const;
+    void stretchBoth(LayoutElement& element, float shareWidth, float shareHeight) const;
 
     /// Piece n (counted from 1) of text split at separator, or an empty text when text has fewer
     /// than n pieces. An empty separator stands for a single blank.
-    static QString GetField(const QString& text, int n, const QString& separator,
+    static QString getField(const QString& text, int n, const QString& separator,
                             Qt::CaseSensitivity comparison = Qt::CaseSensitive);
 
 private:

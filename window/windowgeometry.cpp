@@ -30,19 +30,19 @@ WidgetTwips::WidgetTwips(QWidget* widget, double dpi)
     , m_dpi(dpi)
 {}
 
-float WidgetTwips::Left() const
+float WidgetTwips::left() const
 {
     return toTwips(m_widget->x(), m_dpi);
 }
-float WidgetTwips::Top() const
+float WidgetTwips::top() const
 {
     return toTwips(m_widget->y(), m_dpi);
 }
-float WidgetTwips::Width() const
+float WidgetTwips::width() const
 {
     return toTwips(m_widget->width(), m_dpi);
 }
-float WidgetTwips::Height() const
+float WidgetTwips::height() const
 {
     return toTwips(m_widget->height(), m_dpi);
 }
@@ -63,7 +63,7 @@ void WidgetTwips::setHeight(float value)
     m_widget->resize(m_widget->width(), toPixels(value, m_dpi));
 }
 
-QString WidgetTwips::Tag() const
+QString WidgetTwips::tag() const
 {
     return m_widget->property(TagProperty).toString();
 }
@@ -103,19 +103,19 @@ QPoint WindowPlacementTwips::screenOrigin() const
     return screen ? screen->geometry().topLeft() : QPoint();
 }
 
-float WindowPlacementTwips::Top() const
+float WindowPlacementTwips::top() const
 {
     return toTwips(m_window->frameGeometry().top() - screenOrigin().y(), m_dpi);
 }
-float WindowPlacementTwips::Left() const
+float WindowPlacementTwips::left() const
 {
     return toTwips(m_window->frameGeometry().left() - screenOrigin().x(), m_dpi);
 }
-float WindowPlacementTwips::Width() const
+float WindowPlacementTwips::width() const
 {
     return toTwips(m_window->frameGeometry().width(), m_dpi);
 }
-float WindowPlacementTwips::Height() const
+float WindowPlacementTwips::height() const
 {
     return toTwips(m_window->frameGeometry().height(), m_dpi);
 }

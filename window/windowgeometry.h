@@ -19,15 +19,15 @@ class WidgetTwips : public LayoutElement
 public:
     WidgetTwips(QWidget* widget, double dpi);
 
-    float Left() const override;
-    float Top() const override;
-    float Width() const override;
-    float Height() const override;
+    float left() const override;
+    float top() const override;
+    float width() const override;
+    float height() const override;
     void setLeft(float value) override;
     void setTop(float value) override;
     void setWidth(float value) override;
     void setHeight(float value) override;
-    QString Tag() const override;
+    QString tag() const override;
     void setTag(const QString& text) override;
 
 protected:
@@ -42,15 +42,15 @@ public:
     WindowLayoutTwips(QWidget* window, double dpi);
 
     LayoutElement* element(const QString& name) override;
-    float Left() const override { return m_window.Left(); }
-    float Top() const override { return m_window.Top(); }
-    float Width() const override { return m_window.Width(); }
-    float Height() const override { return m_window.Height(); }
+    float left() const override { return m_window.left(); }
+    float top() const override { return m_window.top(); }
+    float width() const override { return m_window.width(); }
+    float height() const override { return m_window.height(); }
     void setLeft(float value) override { m_window.setLeft(value); }
     void setTop(float value) override { m_window.setTop(value); }
     void setWidth(float value) override { m_window.setWidth(value); }
     void setHeight(float value) override { m_window.setHeight(value); }
-    QString Tag() const override { return m_window.Tag(); }
+    QString tag() const override { return m_window.tag(); }
     void setTag(const QString& text) override { m_window.setTag(text); }
 
 private:
@@ -68,10 +68,10 @@ class WindowPlacementTwips : public Placement::PlacementForm
 public:
     WindowPlacementTwips(QWidget* window, double dpi);
 
-    float Top() const override;
-    float Left() const override;
-    float Width() const override;
-    float Height() const override;
+    float top() const override;
+    float left() const override;
+    float width() const override;
+    float height() const override;
     void setTop(float value) override;
     void setLeft(float value) override;
     void setWidth(float value) override;

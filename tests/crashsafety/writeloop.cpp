@@ -20,7 +20,7 @@ namespace {
 bool writeField(IniStore& ini, AccountField field, const QString& text, const QString& iniPath,
                 StoredTextRandom& random)
 {
-    const std::optional<QString> coded = StoredText::EncodeStoredText(text, random);
+    const std::optional<QString> coded = StoredText::encodeStoredText(text, random);
     return coded && AccountFile::write(ini, field, *coded, iniPath);
 }
 

@@ -12,8 +12,8 @@ public:
     QString name = QStringLiteral("Testnetz");
     int asked = 0;
 
-    ConnectionApi DetectConnectionApi() override { return level; }
-    QString GetConnectionName(bool lanAllowed) override
+    ConnectionApi detectConnectionApi() override { return level; }
+    QString getConnectionName(bool lanAllowed) override
     {
         ++asked;
         if (!lanAllowed && name.startsWith(QStringLiteral("LAN-"), Qt::CaseInsensitive)) {
