@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up what is missing, checks the format and the layering, builds Pegelwart with its tests and
 # runs the whole suite; then builds the tests that need no window once more under AddressSanitizer
-# and UBSan and runs them there.
+# and UBSan and runs them there. The benchmarks and the fuzz targets are built too (not run), so
+# that a moved file or a renamed function cannot break them unseen.
 #   scripts/test.sh              all of that: warnings as errors (build-test/), then the logic
-#                                tests under the sanitizers (build-asan/, only what they need)
+#                                tests under the sanitizers (build-asan/, only what they need),
+#                                then the benchmarks (build-bench/) and fuzz targets (build-fuzz/)
 #   scripts/test.sh --sanitize   the whole suite under the sanitizers instead (build-asan/)
 # The folders and their flags are the presets in CMakePresets.json. SKIP_FORMAT_CHECK=1 leaves out
 # the format check, for a local run while files are being reformatted; .ci/run always checks.
@@ -34,6 +36,11 @@ fi
 
 cmake --preset test >/dev/null
 cmake --build --preset test
+# Built, not run: the benchmarks and the fuzzing take their own time (bench/*.sh, scripts/fuzz.sh).
+cmake --preset bench >/dev/null
+cmake --build --preset bench
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 ctest --preset test -j "$jobs"
 
 # Under the sanitizers only the tests labelled "logic" run, and only their programs are built, which
