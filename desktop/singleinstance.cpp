@@ -1,10 +1,10 @@
 #include "desktop/singleinstance.h"
 
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +12,17 @@ namespace {
 const QByteArray ShowRequest = "show\n";
 // Waits of a start before its window exists; a running instance answers at once.
 constexpr int ConnectTimeoutMs = 1000;
+
+// Whether the other end of a connected local socket runs as this user. The folder already keeps
+// others out; this holds even where a socket was made reachable by mistake.
+bool peerIsThisUser(const QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return socket.socketDescriptor() >= 0 &&
+           getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           length == sizeof credentials && credentials.uid == getuid();
+}
 
 } // namespace
 
@@ -24,21 +35,23 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultSocketPath()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
-        return runtime + QStringLiteral("/pegelwart.socket");
-    }
-    return QDir::tempPath() + QStringLiteral("/pegelwart-%1.socket").arg(getuid());
+    // Qt checks the folder (owned by the user, mode 0700) and makes a private one where
+    // XDG_RUNTIME_DIR is unset; a folder another user put in its place gives an empty answer.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/pegelwart.socket");
 }
 
 SingleInstance::Claim SingleInstance::claim()
 {
+    if (m_socketPath.isEmpty()) {
+        return Claim::First;
+    }
     QLocalSocket probe;
     probe.connectToServer(m_socketPath);
-    if (probe.waitForConnected(ConnectTimeoutMs)) {
+    if (probe.waitForConnected(ConnectTimeoutMs) && peerIsThisUser(probe)) {
         return Claim::AlreadyRunning;
     }
-    // Nobody answers: a socket left there belongs to an instance that has crashed.
+    // Nobody of this user answers: a socket left there belongs to an instance that has crashed.
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -49,9 +62,12 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::askRunningToShow()
 {
+    if (m_socketPath.isEmpty()) {
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(ConnectTimeoutMs)) {
+    if (!socket.waitForConnected(ConnectTimeoutMs) || !peerIsThisUser(socket)) {
         return false;
     }
     socket.write(ShowRequest);
@@ -62,12 +78,35 @@ void SingleInstance::onConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine() == ShowRequest) {
-                    emit showRequested();
-                }
-            }
-        });
+        if (!peerIsThisUser(*socket)) {
+            dropClient(socket);
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
     }
+}
+
+void SingleInstance::readRequests(QLocalSocket* socket)
+{
+    // A line longer than any request, ended or not, is no request of ours: its client is dropped
+    // before it can fill the memory.
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(MaxRequestLength + 1);
+        if (!line.endsWith('\n')) {
+            dropClient(socket);
+            return;
+        }
+        if (line == ShowRequest) {
+            emit showRequested();
+        }
+    }
+    if (socket->bytesAvailable() >= MaxRequestLength) {
+        dropClient(socket);
+    }
+}
+
+void SingleInstance::dropClient(QLocalSocket* socket)
+{
+    socket->abort();
+    socket->deleteLater();
 }

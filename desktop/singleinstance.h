@@ -4,10 +4,12 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
-/// One running program per user: the first start listens on a local socket that only this user
-/// can reach; later starts find it there and may ask it to show its window. A crashed instance
-/// leaves only a socket that nobody answers, which the next start takes over.
+/// One running program per user: the first start listens on a local socket in a folder that only
+/// this user can reach; later starts find it there and may ask it to show its window. Both ends
+/// talk only to a peer of the same user, and a request longer than any command drops its client.
+/// A crashed instance leaves only a socket that nobody answers, which the next start takes over.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -17,7 +19,11 @@ public:
         AlreadyRunning, ///< another instance answers
     };
 
-    /// socketPath: where the socket lives; by default in the user's runtime folder.
+    /// The longest request a client may send, its line end included.
+    static constexpr qint64 MaxRequestLength = 512;
+
+    /// socketPath: where the socket lives; by default in the user's runtime folder. An empty path
+    /// (no private folder could be had) leaves the guard off: every start runs on its own.
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -26,7 +32,9 @@ public:
     /// Asks the running instance to bring its window to the front; true when it got the request.
     bool askRunningToShow();
 
-    /// $XDG_RUNTIME_DIR/pegelwart.socket, or a name with the user's id in the temporary folder.
+    /// pegelwart.socket in the user's runtime folder: $XDG_RUNTIME_DIR, or where that is unset, a
+    /// folder of the user's own in the temporary folder, as Qt makes it (mode 0700, owned by the
+    /// user). Empty when the folder found there is not the user's own.
     static QString defaultSocketPath();
 
 signals:
@@ -35,6 +43,8 @@ signals:
 
 private:
     void onConnection();
+    void readRequests(QLocalSocket* socket);
+    static void dropClient(QLocalSocket* socket);
 
     QString m_socketPath;
     QLocalServer* m_server = nullptr;

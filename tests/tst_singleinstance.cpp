@@ -1,11 +1,64 @@
 #include "desktop/singleinstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The account that plays the other user of the machine.
+constexpr uid_t OtherUser = 65534;
+
+// Runs a Python snippet as the other user; the extra arguments follow as sys.argv[1:].
+QProcess* startAsOtherUser(const QString& script, const QStringList& arguments, QObject* parent)
+{
+    auto* process = new QProcess(parent);
+    process->start(QStringLiteral("setpriv"),
+                   QStringList{QStringLiteral("--reuid=%1").arg(OtherUser), QStringLiteral("--regid=%1").arg(OtherUser),
+                               QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
+                               QStringLiteral("-c"), script} +
+                       arguments);
+    return process;
+}
+
+int runAsOtherUser(const QString& script, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=%1").arg(OtherUser), QStringLiteral("--regid=%1").arg(OtherUser),
+                              QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
+                              QStringLiteral("-c"), script} +
+                      arguments);
+    return process.waitForFinished(10000) ? process.exitCode() : -1;
+}
+
+// A folder every user may create files in, as the shared temporary folder is.
+bool makeShared(const QTemporaryDir& dir)
+{
+    return chmod(QFile::encodeName(dir.path()).constData(), 01777) == 0;
+}
+
+// Waits until a file exists; the other user's helper writes it once it listens.
+bool appears(const QString& path)
+{
+    QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(path) && !deadline.hasExpired()) {
+        QTest::qWait(20);
+    }
+    return QFileInfo::exists(path);
+}
+
+} // namespace
 
 // One instance per user over a real local socket in the temporary runtime folder.
 class TestSingleInstance : public QObject
@@ -15,6 +68,16 @@ private slots:
     void socketLivesInTheUsersRuntimeFolder();
     void secondStartFindsTheFirstAndAsksItToShow();
     void crashedInstanceLeavesNothingInTheWay();
+    void withoutRuntimeFolderTheSocketLivesInAPrivateOne();
+    void folderPlantedByAnotherUserIsNotUsed_data();
+    void folderPlantedByAnotherUserIsNotUsed();
+    void serverOfAnotherUserIsNeverAsked();
+    void clientOfAnotherUserIsDropped();
+    void overlongRequestDropsItsClient_data();
+    void overlongRequestDropsItsClient();
+
+private:
+    bool canActAsOtherUser() const { return geteuid() == 0; }
 };
 
 void TestSingleInstance::socketLivesInTheUsersRuntimeFolder()
@@ -58,6 +121,161 @@ void TestSingleInstance::crashedInstanceLeavesNothingInTheWay()
     SingleInstance next(path);
     QCOMPARE(next.claim(), SingleInstance::Claim::First);
     QCOMPARE(SingleInstance(path).claim(), SingleInstance::Claim::AlreadyRunning);
+}
+
+void TestSingleInstance::withoutRuntimeFolderTheSocketLivesInAPrivateOne()
+{
+    QTemporaryDir temp;
+    QVERIFY(makeShared(temp));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString path = SingleInstance::defaultSocketPath();
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", tmpdir);
+
+    QVERIFY2(path.startsWith(temp.path() + QLatin1Char('/')), qPrintable(path));
+    struct stat folder
+    {};
+    QCOMPARE(lstat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder), 0);
+    QVERIFY(S_ISDIR(folder.st_mode));
+    QCOMPARE(folder.st_uid, geteuid());
+    QCOMPARE(folder.st_mode & 077, 0u);
+}
+
+void TestSingleInstance::folderPlantedByAnotherUserIsNotUsed_data()
+{
+    QTest::addColumn<QString>("plant");
+    // The other user creates the folder the program would make, before the program's first start.
+    QTest::newRow("open folder") << QStringLiteral(
+        "import os, sys; os.mkdir(sys.argv[1]); os.chmod(sys.argv[1], 0o777)");
+    QTest::newRow("private folder") << QStringLiteral("import os, sys; os.mkdir(sys.argv[1], 0o700)");
+    QTest::newRow("link to a folder of its own") << QStringLiteral(
+        "import os, sys; os.mkdir(sys.argv[1] + '.x', 0o777); os.symlink(sys.argv[1] + '.x', sys.argv[1])");
+}
+
+void TestSingleInstance::folderPlantedByAnotherUserIsNotUsed()
+{
+    if (!canActAsOtherUser()) {
+        QSKIP("needs root to act as another user");
+    }
+    QFETCH(QString, plant);
+    QTemporaryDir temp;
+    QVERIFY(makeShared(temp));
+    const QString planted =
+        temp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+    QCOMPARE(runAsOtherUser(plant, {planted}), 0);
+
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString path = SingleInstance::defaultSocketPath();
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", tmpdir);
+
+    // No socket in a folder someone else controls: the guard is off instead.
+    QVERIFY2(path.isEmpty(), qPrintable(path));
+    SingleInstance first(path);
+    QCOMPARE(first.claim(), SingleInstance::Claim::First);
+    QVERIFY(!SingleInstance(path).askRunningToShow());
+}
+
+void TestSingleInstance::serverOfAnotherUserIsNeverAsked()
+{
+    if (!canActAsOtherUser()) {
+        QSKIP("needs root to act as another user");
+    }
+    // Another user listens first where the socket is to be, and records what reaches it.
+    QTemporaryDir temp;
+    QVERIFY(makeShared(temp));
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    const QString received = temp.filePath(QStringLiteral("received"));
+    const QString ready = temp.filePath(QStringLiteral("ready"));
+    QProcess* listener = startAsOtherUser(QStringLiteral(R"(
+import os, socket, sys
+server = socket.socket(socket.AF_UNIX)
+server.bind(sys.argv[1])
+os.chmod(sys.argv[1], 0o777)
+server.listen(4)
+open(sys.argv[3], 'w').close()
+with open(sys.argv[2], 'wb') as out:
+    while True:
+        client, _ = server.accept()
+        client.settimeout(2)
+        try:
+            out.write(client.recv(100)); out.flush()
+        except OSError:
+            pass
+)"),
+                                          {path, received, ready}, this);
+    QVERIFY(appears(ready));
+
+    // A start neither takes it for a running instance nor hands it a request.
+    QVERIFY(!SingleInstance(path).askRunningToShow());
+    SingleInstance start(path);
+    QCOMPARE(start.claim(), SingleInstance::Claim::First);
+    listener->kill();
+    listener->waitForFinished();
+    QFile file(received);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(!file.readAll().contains("show"), "the other user's server got the request");
+}
+
+void TestSingleInstance::clientOfAnotherUserIsDropped()
+{
+    if (!canActAsOtherUser()) {
+        QSKIP("needs root to act as another user");
+    }
+    QTemporaryDir temp;
+    QVERIFY(makeShared(temp));
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    SingleInstance running(path);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    // Made reachable by mistake: the peer's user still decides.
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x7777)));
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+    QProcess* client = startAsOtherUser(
+        QStringLiteral("import socket, sys, time\ns = socket.socket(socket.AF_UNIX)\ns.connect(sys.argv[1])\n"
+                       "s.sendall(b'show\\n')\ntime.sleep(1)"),
+        {path}, this);
+    QVERIFY(client->waitForFinished(10000));
+    QCOMPARE(client->exitCode(), 0);
+    QCOMPARE(shown.count(), 0);
+    // The same request from this user still shows the window.
+    QVERIFY(SingleInstance(path).askRunningToShow());
+    QTRY_COMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::overlongRequestDropsItsClient_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("a megabyte without a line end") << QByteArray(1 << 20, 'x');
+    QTest::newRow("a line longer than any request") << QByteArray(SingleInstance::MaxRequestLength, 'x') + '\n';
+    QTest::newRow("a request behind a long line")
+        << QByteArray(SingleInstance::MaxRequestLength, 'x') + QByteArray("show\n");
+}
+
+void TestSingleInstance::overlongRequestDropsItsClient()
+{
+    QFETCH(QByteArray, request);
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    SingleInstance running(path);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+    QLocalSocket client;
+    client.connectToServer(path);
+    QVERIFY(client.waitForConnected(1000));
+    client.write(request);
+    QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(shown.count(), 0);
+    // The instance still serves the next start.
+    QVERIFY(SingleInstance(path).askRunningToShow());
+    QTRY_COMPARE(shown.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
