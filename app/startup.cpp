@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/commandline.h"
+#include "app/processhardening.h"
 #include "desktop/singleinstance.h"
 #include "desktop/terminationsignal.h"
 #include "monitor/checkcommand.h"
@@ -76,6 +77,9 @@ static int runHeadlessCheck(int argc, char* argv[], const QStringList& arguments
 
 int run(int argc, char* argv[])
 {
+    // Before anything holds a password: the typed one in the window, the headless check's from
+    // its file or the environment.
+    ProcessHardening::disableCoreDumps();
     describeApplication();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -84,6 +88,8 @@ int run(int argc, char* argv[])
     if (isCheckCommand(arguments)) {
         return runHeadlessCheck(argc, argv, arguments);
     }
+    // The window never reads the headless check's password; a program it starts must not see it.
+    ProcessHardening::forgetPasswordVariable();
     const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.request != CommandLine::Request::Run) {
         // Answered without a display, so it works on a terminal of its own.
@@ -95,7 +101,12 @@ int run(int argc, char* argv[])
     // The window hides to the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     loadQtTranslations(app);
-    SingleInstance instance;
+    const QString socketPath = SingleInstance::defaultSocketPath();
+    if (socketPath.isEmpty()) {
+        QTextStream(stderr) << QStringLiteral("Pegelwart: Der Laufzeit-Ordner gehört nicht Ihnen; ein zweiter Start "
+                                              "des Programms wird daher nicht erkannt.\n");
+    }
+    SingleInstance instance(socketPath);
     if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
         // A start with the session leaves the running program alone; the user's start fetches its window.
         if (commandLine.mode == StartMode::Interactive) {

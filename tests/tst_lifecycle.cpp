@@ -5,11 +5,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
-
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace TestSupport;
 
@@ -24,6 +25,7 @@ private slots:
     void placementRoundTripsAcrossStarts();
     void autostartBoxRegistersWithTheSession();
     void sigtermStoresAndEnds();
+    void runningProgramDumpsNoCore();
     void secondStartLeavesTheFirstRunning();
 
 private:
@@ -142,6 +144,28 @@ void TestLifecycle::sigtermStoresAndEnds()
     QCOMPARE(program.exitCode(), 0);
     QSettings settings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart"));
     QVERIFY(settings.value(QStringLiteral("_Width")).toDouble() > 0);
+}
+
+void TestLifecycle::runningProgramDumpsNoCore()
+{
+    // Started by a user who allows core dumps: the program's memory holds the typed password.
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    QCOMPARE(setrlimit(RLIMIT_CORE, &unlimited), 0);
+    QProcess program;
+    QVERIFY(startProgram(program));
+    QTRY_VERIFY_WITH_TIMEOUT(programWindowShown(program), 20000);
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(program.processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(limits.readAll());
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    // "Max core file size  <soft>  <hard>  bytes"
+    const QRegularExpressionMatch core = QRegularExpression(QStringLiteral("^Max core file size\\s+(\\S+)\\s+(\\S+)"),
+                                                            QRegularExpression::MultilineOption)
+                                             .match(text);
+    QVERIFY2(core.hasMatch(), qPrintable(text));
+    QCOMPARE(core.captured(1), QStringLiteral("0"));
+    QCOMPARE(core.captured(2), QStringLiteral("0"));
 }
 
 void TestLifecycle::secondStartLeavesTheFirstRunning()
