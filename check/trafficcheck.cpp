@@ -53,9 +53,14 @@ void TrafficCheck::showStatus(const QString& text)
 
 void TrafficCheck::showMainWindow()
 {
+    endAutomaticCheck();
+    m_view.showWindow();
+}
+
+void TrafficCheck::endAutomaticCheck()
+{
     m_autoCheck = AutoCheck::Off;
     noteTicksNeeded();
-    m_view.showWindow();
 }
 
 bool TrafficCheck::accountDataComplete() const

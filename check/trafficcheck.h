@@ -37,6 +37,8 @@ public:
     void showStatus(const QString& text);
     /// Brings the window back from the tray and ends the automatic-check mode.
     void showMainWindow();
+    /// Ends the automatic-check mode: the user has taken the window over.
+    void endAutomaticCheck();
     bool accountDataComplete() const;
     /// Starts a check unless one is under way (its transfer or one of its boxes) or the account
     /// data is incomplete. Returns whether the request went out.

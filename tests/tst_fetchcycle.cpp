@@ -56,6 +56,7 @@ private slots:
     void automaticCheckWaitsForConnection_data();
     void automaticCheckWaitsForConnection();
     void autostopClosesAfterAutomaticCheck();
+    void userWorkingInTheWindowEndsTheAutomaticCheck();
     void closingDuringTransferAsks();
     void proxyUsedWhenTicked();
     void windowStaysResponsiveDuringLongPage();
@@ -444,6 +445,39 @@ void TestFetchCycle::autostopClosesAfterAutomaticCheck()
     pressCheck(*manual);
     QTRY_COMPARE(evaluated.count(), 1);
     QVERIFY(!manual->isUnloaded());
+}
+
+void TestFetchCycle::userWorkingInTheWindowEndsTheAutomaticCheck()
+{
+    // Started with the session, the first attempt is refused for a wrong password. The user brings
+    // the window up, mends the password and checks: the program must not close itself under their
+    // hands (Autostop), nor keep checking on its own.
+    HttpTestServer server;
+    server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage(), User, "richtig"));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("AutoUnload"), 1));
+    auto form = loadForm();
+    fillAccount(*form, domainOf(server), QStringLiteral("1000"), "falsch");
+    form->hide();
+    form->check().startAutomaticCheck();
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
+    QSignalSpy evaluated(&form->check(), &TrafficCheck::evaluated);
+    SeenDialog refusal;
+    answerMessageBox(QMessageBox::Ok, &refusal);
+    form->check().onTick();
+    QTRY_VERIFY(refusal.seen);
+    QTRY_COMPARE(form->check().stage(), CheckStage::Idle);
+    QVERIFY(form->check().autoCheck() != AutoCheck::Off); // the next attempt follows the 30 ticks
+
+    form->showNormal();
+    auto* password = form->findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
+    password->clear();
+    QTest::keyClicks(password, QStringLiteral("richtig"));
+    QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
+    pressCheck(*form);
+    QTRY_COMPARE(evaluated.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(unloaded.count(), 0);
+    QVERIFY(!form->isUnloaded());
 }
 
 void TestFetchCycle::closingDuringTransferAsks()

@@ -1,5 +1,7 @@
 #include "fakeprobe.h"
 #include "programwindow.h"
+#include "settings/inifile.h"
+#include "settings/storedtext.h"
 #include "window/mainwindow.h"
 
 #include <QCheckBox>
@@ -25,6 +27,7 @@ private slots:
     void placementRoundTripsAcrossStarts();
     void autostartBoxRegistersWithTheSession();
     void sigtermStoresAndEnds();
+    void restoringFromTheTaskBarEndsTheAutomaticCheck();
     void runningProgramDumpsNoCore();
     void secondStartLeavesTheFirstRunning();
 
@@ -131,6 +134,35 @@ bool startProgram(QProcess& program, const QStringList& arguments = {})
 }
 
 } // namespace
+
+void TestLifecycle::restoringFromTheTaskBarEndsTheAutomaticCheck()
+{
+    // Started with the session on a desktop without a notification area, the window waits
+    // minimised for the connection. Being mapped by the window manager changes nothing; the user
+    // restoring it from the task bar ends the automatic mode, as a click on the tray icon does.
+    const QString ini = m_dir.filePath(QStringLiteral("Pegelwart.INI"));
+    SystemStoredTextRandom random;
+    IniStore store;
+    const QString values[] = {QStringLiteral("127.0.0.1:9"), QStringLiteral("1000"), QStringLiteral("l"),
+                              QStringLiteral("p")};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(store.writeIniValue(QStringLiteral("common"), QString::number(i),
+                                    *StoredText::encodeStoredText(values[i], random), ini));
+    }
+    m_probe.name.clear(); // offline: the automatic check waits
+    auto form = std::make_unique<MainWindow>(StartMode::Autostart, m_probe, ini);
+    form->load();
+    QVERIFY(form->isMinimized());
+    QTest::qWait(1000);
+    QCOMPARE(form->check().autoCheck(), AutoCheck::WaitingForConnection);
+
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("windowactivate"), QString::number(form->winId())}),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isMinimized(), 5000);
+    QTRY_COMPARE(form->check().autoCheck(), AutoCheck::Off);
+    QFile::remove(ini);
+}
 
 void TestLifecycle::sigtermStoresAndEnds()
 {

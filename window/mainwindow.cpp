@@ -452,7 +452,42 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == qApp && event->type() == QEvent::Quit && !m_unloaded) {
         requestUnload(UnloadReason::SessionEnd);
     }
+    // A click or a key anywhere in the window means the user works in it.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+            onUserBroughtWindowUp();
+        }
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Restored or activated from the task bar: the desktop reports it, the program did not ask.
+    const bool restored = event->type() == QEvent::WindowStateChange &&
+                          (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
+                          !isMinimized();
+    const bool activated = event->type() == QEvent::ActivationChange && isActiveWindow();
+    if (event->spontaneous() && (restored || activated) && isVisible() && !isMinimized()) {
+        onUserBroughtWindowUp();
+    }
+}
+
+void MainWindow::onUserBroughtWindowUp()
+{
+    // The user has taken the window over, as a click on the tray icon does: no automatic check
+    // starts or ends the program behind their back any more. The limit warning shows the window
+    // itself and keeps the automatic mode, so that Autostop follows its confirmation.
+    if (m_check.autoCheck() != AutoCheck::Off && m_check.stage() != CheckStage::ShowingWarning) {
+        m_check.endAutomaticCheck();
+    }
 }
 
 void MainWindow::savePlacement()

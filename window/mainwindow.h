@@ -94,6 +94,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -119,6 +120,7 @@ private:
     void onSessionSave(QSessionManager& manager);
     void onTrayAvailabilityChanged(bool available);
     void storePendingEdit();
+    void onUserBroughtWindowUp();
     void validateField(AccountField field);
     QLineEdit* accountEdit(AccountField field) const;
     QCheckBox* optionBox(OptionBox box) const;
