@@ -4,6 +4,7 @@
 #include "window/aboutinfo.h"
 #include "window/linkpicture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +21,8 @@ private slots:
     void textsAsShown();
     void webButtonAndPictureOpenTheMakersSite();
     void closeButtonDeletesTheWindow();
+    void keysCloseTheWindowWithoutOpeningAnything_data();
+    void keysCloseTheWindowWithoutOpeningAnything();
     void smallScreenPutsItTopLeft();
     void pictureIsSharpAtTwiceTheScale();
 };
@@ -80,6 +83,31 @@ void TestAboutDialog::closeButtonDeletesTheWindow()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(opener.opened.isEmpty());
+}
+
+void TestAboutDialog::keysCloseTheWindowWithoutOpeningAnything_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestAboutDialog::keysCloseTheWindowWithoutOpeningAnything()
+{
+    QFETCH(int, key);
+    RecordingOpener opener;
+    QPointer<AboutDialog> dialog = new AboutDialog(opener, QDate(2031, 6, 15), QSize(1920, 1080));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    QVERIFY(close->isDefault());
+    QCOMPARE(QApplication::focusWidget(), close);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QTRY_VERIFY(!dialog);
     QVERIFY(opener.opened.isEmpty());
 }

@@ -67,7 +67,9 @@ AboutDialog::AboutDialog(DocumentOpener& opener, const QDate& today, const QSize
     setTwipsGeometry(closeButton, 7500, 4320, 1845, 435);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     setTabOrder(webButton, closeButton);
-    webButton->setFocus();
+    // Enter closes the window; the browser opens only when asked for by name.
+    closeButton->setDefault(true);
+    closeButton->setFocus();
 
     move(aboutDialogPosition(screenSize, frameGeometry().size()));
 }
