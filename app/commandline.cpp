@@ -3,23 +3,39 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+namespace {
+
+QString helpText()
+{
+    return QStringLiteral("Aufruf: pegelwart [/AUTOSTART]\n"
+                          "        pegelwart --check [Optionen]\n"
+                          "\n"
+                          "Überwacht den monatlichen Traffic einer Website beim Webhoster: lädt die Statistik-Seite,\n"
+                          "zeichnet die Monate neben dem Limit und warnt ab 90 % des Limits.\n"
+                          "\n"
+                          "  /AUTOSTART     prüft verborgen, sobald der Rechner online ist (Start mit der Sitzung)\n"
+                          "  --check        prüft ohne Fenster, für Überwachungsprogramme wie Icinga, Nagios oder\n"
+                          "                 Prometheus; \"pegelwart --check --help\" nennt seine Optionen\n"
+                          "  -h, --help     zeigt diese Hilfe\n"
+                          "  -v, --version  zeigt die Version\n");
+}
+
+} // namespace
+
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Überwacht den monatlichen Traffic einer Website beim Webhoster.\n\n"
-                       "/AUTOSTART  prüft verborgen, sobald der Rechner online ist (Start mit der Sitzung)"));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("/AUTOSTART"), QStringLiteral("Start mit der Sitzung"),
-                                 QStringLiteral("[/AUTOSTART]"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
 
     CommandLine result;
     // Unknown options do not stop the program: it starts as if they were not there.
     parser.parse(arguments);
     if (parser.isSet(help)) {
         result.request = CommandLine::Request::ShowHelp;
-        result.text = parser.helpText();
+        result.text = helpText();
         return result;
     }
     if (parser.isSet(version)) {

@@ -1,5 +1,7 @@
-# Which mode the command line asks for.
+# Which mode the command line asks for, and the real program's answers without a display.
 pw_add_test(tst_commandline SOURCES tst_commandline.cpp LIBS pw_app)
+target_compile_definitions(tst_commandline PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
+add_dependencies(tst_commandline pegelwart)
 # What start-up does to the process before it holds a password: no core dumps, no password in the
 # environment of the programs it starts.
 pw_add_test(tst_processhardening SOURCES tst_processhardening.cpp LIBS pw_app)

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 // What the program's command line asks for: the automatic check, help and version, and nothing
@@ -13,6 +14,8 @@ private slots:
     void startMode_data();
     void startMode();
     void helpAndVersion();
+    void realProgramAnswersWithoutADisplay_data();
+    void realProgramAnswersWithoutADisplay();
 };
 
 void TestCommandLine::initTestCase()
@@ -51,9 +54,42 @@ void TestCommandLine::helpAndVersion()
     for (const char* option : {"--help", "-h"}) {
         const CommandLine help = parseCommandLine({"pegelwart", QString::fromLatin1(option)});
         QCOMPARE(help.request, CommandLine::Request::ShowHelp);
-        QVERIFY(help.text.contains(QStringLiteral("/AUTOSTART")));
-        QVERIFY(help.text.contains(QStringLiteral("--version")));
+        QVERIFY(help.text.startsWith(QStringLiteral("Aufruf: pegelwart [/AUTOSTART]\n")));
+        for (const char* named : {"/AUTOSTART", "--check", "--check --help", "--help", "--version"}) {
+            QVERIFY2(help.text.contains(QString::fromLatin1(named)), named);
+        }
+        // German throughout: none of the parser's English headings.
+        for (const char* english : {"Usage", "Options", "Arguments", "Displays"}) {
+            QVERIFY2(!help.text.contains(QString::fromLatin1(english)), english);
+        }
     }
+}
+
+void TestCommandLine::realProgramAnswersWithoutADisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("help") << QStringList{"--help"} << QStringLiteral("Aufruf: pegelwart");
+    QTest::newRow("version") << QStringList{"--version"} << QStringLiteral("Pegelwart 1.1.1\n");
+    QTest::newRow("check's help") << QStringList{"--check", "--help"} << QString();
+}
+
+void TestCommandLine::realProgramAnswersWithoutADisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, start);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PW_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(!out.isEmpty() && out.startsWith(start), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
