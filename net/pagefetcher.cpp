@@ -1,5 +1,7 @@
 #include "net/pagefetcher.h"
 
+#include "util/cp1252.h"
+
 #include <QAuthenticator>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -107,6 +109,11 @@ QString failureText(int code)
     }
 }
 
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 } // namespace
 
 PageFetcher::PageFetcher(QObject* parent)
@@ -129,6 +136,7 @@ void PageFetcher::start(const QUrl& url)
     dropTransfer();
     m_contentType.clear();
     m_authAnsweredFor.clear();
+    m_legacyCredentialsTried = false;
     m_url = url;
     m_state = State::Running;
     if (isWebScheme(url)) {
@@ -268,9 +276,7 @@ void PageFetcher::followRedirect(const QUrl& target)
 
 void PageFetcher::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
 {
-    // A second challenge for the same address means the credentials were refused: leaving the
-    // authenticator empty ends the reply with the server's 401.
-    if (reply != m_reply || reply->url() == m_authAnsweredFor || !isSameServer(reply->url(), m_url)) {
+    if (reply != m_reply || !isSameServer(reply->url(), m_url)) {
         return;
     }
     const QString user = m_url.userName(QUrl::FullyDecoded);
@@ -278,11 +284,28 @@ void PageFetcher::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator*
     if (user.isEmpty() && password.isEmpty()) {
         return;
     }
+    std::optional<QByteArray> answerUser;
+    std::optional<QByteArray> answerPassword;
+    if (reply->url() != m_authAnsweredFor) {
+        // QAuthenticator sends Basic credentials as Latin-1; characters that are the UTF-8 bytes
+        // put UTF-8 on the wire, as today's browsers send it, and no character is lost.
+        answerUser = user.toUtf8();
+        answerPassword = password.toUtf8();
+    } else if (!m_legacyCredentialsTried && !isAscii(user + password)) {
+        // A second challenge for the same address means the credentials were refused. Hosts whose
+        // user file was written in Windows-1252 expect one byte a character: they get that once a
+        // check, as every failed login may count towards a lockout.
+        answerUser = Cp1252::encode(user);
+        answerPassword = Cp1252::encode(password);
+        m_legacyCredentialsTried = true;
+    }
+    // Left empty, the authenticator ends the reply with the server's 401.
+    if (!answerUser || !answerPassword) {
+        return;
+    }
     m_authAnsweredFor = reply->url();
-    // QAuthenticator sends Basic credentials as Latin-1; characters that are the UTF-8 bytes put
-    // UTF-8 on the wire, as today's browsers send it, and no character is lost.
-    authenticator->setUser(QString::fromLatin1(user.toUtf8()));
-    authenticator->setPassword(QString::fromLatin1(password.toUtf8()));
+    authenticator->setUser(QString::fromLatin1(*answerUser));
+    authenticator->setPassword(QString::fromLatin1(*answerPassword));
 }
 
 void PageFetcher::onFinished()

@@ -55,8 +55,10 @@ public:
     ~PageFetcher() override;
 
     /// Starts a GET of url and returns at once. The credentials in the URL's user info answer an
-    /// HTTP Basic challenge of that URL's server, encoded as UTF-8; they are never sent before the
-    /// challenge, never to another server and never reused by a later start. Redirects are
+    /// HTTP Basic challenge of that URL's server, encoded as UTF-8; where the server refuses them
+    /// and they hold characters beyond ASCII, all with a Windows-1252 byte, they are tried once
+    /// more in Windows-1252 (once a start). They are never sent before the challenge, never to
+    /// another server and never reused by a later start. Redirects are
     /// followed within the scheme, and from http up to https on the same host, whose server then
     /// gets the credentials; never back down to http. A transfer still
     /// running is dropped without a signal. A URL other than http or https fails (after start has
@@ -119,6 +121,7 @@ private:
     QUrl m_url;
     State m_state = State::Idle;
     QUrl m_authAnsweredFor;
+    bool m_legacyCredentialsTried = false;
     int m_redirects = 0;
     quint64 m_transfer = 0;
     QByteArray m_body;

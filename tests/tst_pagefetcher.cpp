@@ -145,6 +145,8 @@ private slots:
     void refusedCredentials_data();
     void refusedCredentials();
     void everyTransferProvesItsCredentials();
+    void windows1252CredentialsAreTriedOnce_data();
+    void windows1252CredentialsAreTriedOnce();
     void failures_data();
     void failures();
     void bodyLimit_data();
@@ -163,6 +165,7 @@ private slots:
     void proxy();
     void nginxEndToEnd();
     void nginxUpgradeToHttps();
+    void nginxWithWindows1252UserFile();
 };
 
 void TestPageFetcher::body_data()
@@ -293,6 +296,68 @@ void TestPageFetcher::everyTransferProvesItsCredentials()
     const Report again = runTransfer(fetcher, withCredentials(page));
     QCOMPARE(again.results, Finished);
     QCOMPARE(again.body, QByteArray("Seite"));
+}
+
+void TestPageFetcher::windows1252CredentialsAreTriedOnce_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("serverUser");
+    QTest::addColumn<QByteArray>("serverPassword");
+    QTest::addColumn<bool>("accepted");
+    // What the server got, one entry per answer to its challenge.
+    QTest::addColumn<QList<QByteArray>>("passwordsSent");
+
+    const QByteArray legacyPassword = "Gr\xfc\xdf"
+                                      "e\x80";
+    QTest::newRow("host with a Windows-1252 user file")
+        << QStringLiteral("Jürgen") << QStringLiteral("Grüße€") << QByteArray("J\xfcrgen") << legacyPassword << true
+        << QList<QByteArray>{QStringLiteral("Grüße€").toUtf8(), legacyPassword};
+    QTest::newRow("only the user beyond ASCII")
+        << QStringLiteral("Jürgen") << QStringLiteral("geheim") << QByteArray("J\xfcrgen") << QByteArray("geheim")
+        << true << QList<QByteArray>{"geheim", "geheim"};
+    QTest::newRow("UTF-8 host: no second try needed")
+        << QStringLiteral("Jürgen") << QStringLiteral("Grüße€") << QStringLiteral("Jürgen").toUtf8()
+        << QStringLiteral("Grüße€").toUtf8() << true << QList<QByteArray>{QStringLiteral("Grüße€").toUtf8()};
+    QTest::newRow("wrong password beyond ASCII: one more try, then refused")
+        << QStringLiteral("Jürgen") << QStringLiteral("Grüße") << QByteArray("J\xfcrgen") << QByteArray("anders")
+        << false
+        << QList<QByteArray>{QStringLiteral("Grüße").toUtf8(), "Gr\xfc\xdf"
+                                                               "e"};
+    QTest::newRow("ASCII only: no second try") << User << QStringLiteral("falsch") << User.toUtf8()
+                                               << QByteArray("richtig") << false << QList<QByteArray>{"falsch"};
+    QTest::newRow("character without a Windows-1252 byte: no second try")
+        << User << QStringLiteral("Pässwört\u0142") << User.toUtf8() << QByteArray("anders") << false
+        << QList<QByteArray>{QStringLiteral("Pässwört\u0142").toUtf8()};
+}
+
+void TestPageFetcher::windows1252CredentialsAreTriedOnce()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, serverUser);
+    QFETCH(QByteArray, serverPassword);
+    QFETCH(bool, accepted);
+    QFETCH(QList<QByteArray>, passwordsSent);
+    HttpTestServer server;
+    server.setRoute(PagePath, HttpTestServer::page("Seite", serverUser, serverPassword));
+    PageFetcher fetcher;
+
+    const Report report =
+        runTransfer(fetcher, withCredentials(server.url(QString::fromLatin1(PagePath)), user, password));
+    QCOMPARE(report.results, accepted ? Finished : failedWith(401, QStringLiteral("Unauthorized")));
+    QList<QByteArray> sent;
+    for (const HttpTestServer::Request& request : server.requests()) {
+        if (request.hasCredentials) {
+            sent.append(request.password);
+        }
+    }
+    QCOMPARE(sent, passwordsSent);
+    // A later check tries both again: the fallback is once a check, not once a run.
+    if (passwordsSent.size() == 2) {
+        runTransfer(fetcher, withCredentials(server.url(QString::fromLatin1(PagePath)), user, password));
+        QCOMPARE(server.requests().size(), 2 * 3);
+    }
 }
 
 enum class Target { Server, ClosedPort, UnknownHost, Ftp, Https };
@@ -729,6 +794,24 @@ void TestPageFetcher::nginxEndToEnd()
 
     QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), User, QStringLiteral("Gehe1m-a!"))).results,
              failedWith(401, QStringLiteral("Unauthorized")));
+}
+
+// A web host whose user file was written one byte a character, in Windows-1252.
+void TestPageFetcher::nginxWithWindows1252UserFile()
+{
+    const QString user = QStringLiteral("Jürgen");
+    const QString password = QStringLiteral("Grüße€");
+    NginxServer nginx(user, password);
+    nginx.setCredentialEncoding(NginxServer::CredentialEncoding::Windows1252);
+    QVERIFY(nginx.putFile(QStringLiteral("logs/traffic.html"), testPage()));
+    QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+    PageFetcher fetcher;
+
+    QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), user, password)).results, Finished);
+    QCOMPARE(runTransfer(fetcher, withCredentials(nginx.url(), user, QStringLiteral("Grüße"))).results,
+             failedWith(401, QStringLiteral("Unauthorized")));
+    // Each check: the challenge, the UTF-8 answer and the Windows-1252 answer.
+    QCOMPARE(nginx.requestCount(QStringLiteral("/logs/traffic.html")), 2 * 3);
 }
 
 // A real server that sends its plain http visitors on to https with "return 301 https://...".

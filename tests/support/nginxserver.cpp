@@ -1,5 +1,7 @@
 #include "nginxserver.h"
 
+#include "util/cp1252.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -161,7 +163,10 @@ bool NginxServer::writeConfiguration()
 
 bool NginxServer::writeUsers()
 {
-    return writeFile(path("htpasswd"), m_user.toUtf8() + ":{PLAIN}" + m_password.toUtf8() + '\n');
+    const auto bytes = [this](const QString& text) {
+        return m_encoding == CredentialEncoding::Utf8 ? text.toUtf8() : Cp1252::encode(text).value_or(QByteArray());
+    };
+    return writeFile(path("htpasswd"), bytes(m_user) + ":{PLAIN}" + bytes(m_password) + '\n');
 }
 
 bool NginxServer::setPassword(const QString& password)

@@ -46,6 +46,9 @@ public:
     /// Before or after start(): from now on the user's password is this one (nginx reads its user
     /// file at every request). False when the file cannot be written or the password has ':'.
     bool setPassword(const QString& password);
+    /// How the user file holds the user and the password: UTF-8 unless changed before start().
+    enum class CredentialEncoding { Utf8, Windows1252 };
+    void setCredentialEncoding(CredentialEncoding encoding) { m_encoding = encoding; }
     /// How many requests for path the server has logged since start().
     int requestCount(const QString& path = QStringLiteral("/logs/traffic.html")) const;
 
@@ -64,6 +67,7 @@ private:
     QTemporaryDir m_folder;
     QString m_user;
     QString m_password;
+    CredentialEncoding m_encoding = CredentialEncoding::Utf8;
     QString m_documentRoot;
     QProcess m_process;
     quint16 m_port = 0;
