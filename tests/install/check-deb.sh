@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package into a temporary folder and checks it without installing it: its
-# Depends names the package of every library the program and its 3-D module link, and the program
-# unpacked from it (dpkg-deb -x) answers --version and has its module in the private folder.
+# Builds the Debian package into a temporary folder and checks it without installing it: lintian
+# finds no error and no warning in it, its Depends names the package of every library the program
+# and its 3-D module link, and the program unpacked from it (dpkg-deb -x) answers --version and has
+# its module in the private folder.
 #   check-deb.sh <build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd -P)
@@ -22,6 +23,9 @@ owner() {
     || { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(find "$work/out" -maxdepth 1 -name 'pegelwart_*.deb')
 [ -n "$deb" ] || fail "no package built"
+# Debian's own judge of a package; the overrides the package ships are honoured.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+cat "$work/lintian.log"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
@@ -44,6 +48,11 @@ done
 # What Qt loads without linking: the platform plugins and the German translations.
 for package in qt6-qpa-plugins qt6-translations-l10n; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
+done
+
+for file in usr/share/man/man1/pegelwart.1.gz usr/share/doc/pegelwart/copyright \
+    usr/share/doc/pegelwart/changelog.Debian.gz; do
+    [ -f "$work/root/$file" ] || fail "$file missing"
 done
 
 version=$("$program" --version)
