@@ -24,6 +24,9 @@ if [ ! -f "$dir/compile_commands.json" ]; then
     cmake --build --preset test
 fi
 
+# The picture taker is built only on demand, but clang-tidy needs its moc output too.
+cmake --build "$dir" --target pw_take_pictures_autogen >/dev/null
+
 # Tracked sources that the build folder compiles; the folder's own generated files stay out.
 files=()
 while IFS= read -r -d '' file; do
