@@ -13,6 +13,9 @@ namespace {
 // The host counts its traffic in binary megabytes.
 constexpr double BytesPerMB = 1024.0 * 1024.0;
 
+// Room for a month's name; a page can put anything into a label, of any length.
+constexpr qsizetype MaxLabelLength = 64;
+
 QString statusWord(CheckStatus status)
 {
     switch (status) {
@@ -61,6 +64,24 @@ QString percentOption(const QCommandLineParser& parser, const QCommandLineOption
         return QStringLiteral("Ungültiger Schwellwert „%1“ für --%2").arg(parser.value(option), option.names().last());
     }
     return {};
+}
+
+bool breaksPluginLine(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+QString monthLabel(const QString& label)
+{
+    QString text = pluginTextLine(label).trimmed();
+    if (text.size() > MaxLabelLength) {
+        qsizetype cut = MaxLabelLength - 1;
+        if (text.at(cut - 1).isHighSurrogate()) {
+            --cut;
+        }
+        text = text.left(cut) + QChar(u'\u2026');
+    }
+    return text;
 }
 
 QString labelValue(QString text)
@@ -223,9 +244,21 @@ CheckResult failedCheck(CheckStatus status, const QString& summary, const QStrin
     return result;
 }
 
+QString pluginTextLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('|')) {
+            c = QChar(u'\u00A6');
+        } else if (breaksPluginLine(c)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
 QString formatPluginOutput(const CheckResult& result)
 {
-    QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), result.summary);
+    QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), pluginTextLine(result.summary));
     if (result.currentMB && result.limitMB) {
         const double limit = *result.limitMB;
         const QString thresholds = QStringLiteral(";%1;%2;0;%3")
@@ -238,7 +271,7 @@ QString formatPluginOutput(const CheckResult& result)
     }
     text += QLatin1Char('\n');
     for (const TrafficRow& month : result.months) {
-        text += month.label.trimmed() + QLatin1Char('\t') + Numbers::formatSingle(month.trafficMB, QLocale::c()) +
+        text += monthLabel(month.label) + QLatin1Char('\t') + Numbers::formatSingle(month.trafficMB, QLocale::c()) +
                 QLatin1Char('\n');
     }
     return text;

@@ -73,8 +73,14 @@ CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const
 /// A check that ended without figures.
 CheckResult failedCheck(CheckStatus status, const QString& summary, const QString& site);
 
+/// text as one line of plugin output: each "|" (which would start performance data) becomes "¦",
+/// each control character and line break a blank.
+QString pluginTextLine(QString text);
+
 /// The result in the plugin format: a first line with status, summary and performance data, then
-/// one line per month (label, a tab, the figure in MB with a point).
+/// one line per month (label, a tab, the figure in MB with a point). Labels and summary are
+/// written as pluginTextLine() makes them; a label is trimmed and cut to 64 characters, its last
+/// one "…".
 QString formatPluginOutput(const CheckResult& result);
 /// The result in the Prometheus text exposition format.
 QString formatPrometheus(const CheckResult& result);

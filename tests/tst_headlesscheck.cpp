@@ -36,7 +36,46 @@ QHash<QString, QStringList> perfData(const QString& firstLine)
     }
     return data;
 }
+
+// The Monitoring Plugins' output grammar: a first line "TEXT | PERFDATA" (the performance data
+// optional), then lines of text. A "|" in any later line would start performance data of its own,
+// and a line break or any other control character would make a line the engine did not get from
+// us. Performance data are blank-separated items 'label'=value[UOM];[warn];[crit];[min];[max].
+// Returns what breaks the grammar, or nothing.
+QString pluginGrammarError(const QString& output)
+{
+    if (!output.endsWith(QLatin1Char('\n'))) {
+        return QStringLiteral("the output does not end with a line end: ") + output.right(80);
+    }
+    static const QRegularExpression control(
+        QStringLiteral("[\\x{0}-\\x{8}\\x{b}-\\x{1f}\\x{7f}-\\x{9f}\\x{2028}\\x{2029}]"));
+    static const QString number = QStringLiteral("-?(?:[0-9]+(?:\\.[0-9]+)?|\\.[0-9]+)");
+    static const QString range = QStringLiteral("@?(?:(?:~|%1)?:)?(?:%1)?").arg(number);
+    static const QString item =
+        QStringLiteral(
+            "(?:'(?:[^'=]|'')+'|[^'= ]+)=%1(?:s|ms|us|%|B|KB|MB|TB|c)?(?:;%2(?:;%2(?:;(?:%1)?(?:;(?:%1)?)?)?)?)?")
+            .arg(number, range);
+    static const QRegularExpression firstLine(
+        QStringLiteral("^TRAFFIC (?:OK|WARNING|CRITICAL|UNKNOWN) - [^|]+(?:\\| (%1(?: %1)*))?$").arg(item));
+    const QStringList lines = output.chopped(1).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.contains(control)) {
+            return QStringLiteral("line %1 holds a control character: %2").arg(i + 1).arg(line.left(200));
+        }
+        if (i == 0 ? !firstLine.match(line).hasMatch() : line.contains(QLatin1Char('|'))) {
+            return QStringLiteral("line %1 breaks the grammar: %2").arg(i + 1).arg(line.left(200));
+        }
+    }
+    return {};
+}
 } // namespace
+
+#define VERIFY_PLUGIN_GRAMMAR(output)                                                                                  \
+    do {                                                                                                               \
+        const QString grammarError = pluginGrammarError(output);                                                       \
+        QVERIFY2(grammarError.isEmpty(), qPrintable(grammarError));                                                    \
+    } while (false)
 
 // `pegelwart --check`: the command line, the rules of the status, both output formats, and the
 // real program against a real web server, without a display.
@@ -49,19 +88,26 @@ private slots:
     void status_data();
     void status();
     void pluginOutput();
+    void labelsCannotInject_data();
+    void labelsCannotInject();
+    void summaryCannotInject();
     void prometheusOutputIsValid();
     void realProgram_data();
     void realProgram();
+    void realProgramPages_data();
+    void realProgramPages();
     void wholeCheckIsBounded();
 
 private:
     struct Run
     {
         int exitCode = -1;
-        QString output;
+        QString output; ///< standard output
+        QString errors; ///< standard error
     };
     QString writeIni(const QString& domain, const QString& limit, const QString& password = Password);
-    Run runCheck(const QStringList& arguments, const QString& passwordInEnvironment = {});
+    /// environment: "NAME=value" entries set for the run, beyond the test's own environment.
+    Run runCheck(const QStringList& arguments, const QStringList& environment = {});
 
     QTemporaryDir m_dir;
 };
@@ -137,9 +183,62 @@ void TestHeadlessCheck::pluginOutput()
     QCOMPARE(perf.value("projected"), (QStringList{"1279.9", "MB", "900", "1000", "0", "1000"}));
     QCOMPARE(lines[1], QStringLiteral("november 2026\t700.5"));
     QCOMPARE(lines[2], QStringLiteral("dezember 2026\t412.87"));
+    VERIFY_PLUGIN_GRAMMAR(formatPluginOutput(result));
 
     const QString failed = formatPluginOutput(failedCheck(CheckStatus::Critical, "Abruf fehlgeschlagen", "x"));
     QCOMPARE(failed, QStringLiteral("TRAFFIC CRITICAL - Abruf fehlgeschlagen\n"));
+    VERIFY_PLUGIN_GRAMMAR(failed);
+}
+
+void TestHeadlessCheck::labelsCannotInject_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("performance data") << "Nov | 'pwned'=999;1;1;0;1"
+                                      << "Nov ¦ 'pwned'=999;1;1;0;1";
+    QTest::newRow("a status line of its own") << "Nov\nTRAFFIC OK - alles gut | 'x'=1"
+                                              << "Nov TRAFFIC OK - alles gut ¦ 'x'=1";
+    QTest::newRow("carriage return and tab") << "Nov\r2026\tx"
+                                             << "Nov 2026 x";
+    const QString nul(1, QChar(0));
+    QTest::newRow("NUL bytes") << "Nov" + nul + nul + "2026"
+                               << "Nov  2026";
+    QTest::newRow("C1 control and Unicode line breaks") << "Nov\u0085\u2028\u20292026"
+                                                        << "Nov   2026";
+    QTest::newRow("control characters at the ends") << "\x01 Nov 2026\x7f"
+                                                    << "Nov 2026";
+    QTest::newRow("64 characters stay") << QString(64, u'a') << QString(64, u'a');
+    QTest::newRow("65 characters are cut") << QString(65, u'a') << QString(63, u'a') + u'…';
+    QTest::newRow("20 MB") << QString(20 * 1024 * 1024, u'x') << QString(63, u'x') + u'…';
+    QTest::newRow("no half character at the cut")
+        << QString(62, u'a') + QStringLiteral("\U0001F600bc") << QString(62, u'a') + u'…';
+}
+
+// A month's label comes from the page, that is from whoever can write the site's statistics: it
+// must never add performance data or lines of its own, nor flood the engine.
+void TestHeadlessCheck::labelsCannotInject()
+{
+    QFETCH(QString, label);
+    CheckOptions options;
+    const QList<TrafficRow> rows = {{label, 700.5f}, {QStringLiteral("dezember 2026"), 412.87f}};
+    const CheckResult result = evaluateCheck(rows, 1000, options, QDate(2026, 12, 10), "x.example");
+    const QString output = formatPluginOutput(result);
+    VERIFY_PLUGIN_GRAMMAR(output);
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(perfData(lines[0]).keys().size(), 3);
+    QFETCH(QString, written);
+    QCOMPARE(lines[1], written + QStringLiteral("\t700.5"));
+    QCOMPARE(lines[2], QStringLiteral("dezember 2026\t412.87"));
+}
+
+// A summary quotes what was typed (a limit, a file name), which cannot break the grammar either.
+void TestHeadlessCheck::summaryCannotInject()
+{
+    const QString output = formatPluginOutput(failedCheck(
+        CheckStatus::Unknown, QStringLiteral("Kein gültiges Limit (MB) angegeben: „1 | 'x'=1\nTRAFFIC OK“"), "x"));
+    QCOMPARE(output, QStringLiteral("TRAFFIC UNKNOWN - Kein gültiges Limit (MB) angegeben: „1 ¦ 'x'=1 TRAFFIC OK“\n"));
+    VERIFY_PLUGIN_GRAMMAR(output);
 }
 
 void TestHeadlessCheck::prometheusOutputIsValid()
@@ -185,20 +284,19 @@ QString TestHeadlessCheck::writeIni(const QString& domain, const QString& limit,
     return path;
 }
 
-TestHeadlessCheck::Run TestHeadlessCheck::runCheck(const QStringList& arguments, const QString& passwordInEnvironment)
+TestHeadlessCheck::Run TestHeadlessCheck::runCheck(const QStringList& arguments, const QStringList& environment)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
     // No display at all: the check must not need one.
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("PEGELWART_PASSWORD"));
-    if (!passwordInEnvironment.isEmpty()) {
-        environment.insert(QStringLiteral("PEGELWART_PASSWORD"), passwordInEnvironment);
+    processEnvironment.remove(QStringLiteral("DISPLAY"));
+    processEnvironment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    processEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    processEnvironment.remove(QStringLiteral("PEGELWART_PASSWORD"));
+    for (const QString& entry : environment) {
+        processEnvironment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     }
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(processEnvironment);
     process.start(QStringLiteral(PW_PEGELWART), QStringList{"--check"} + arguments);
     Run run;
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)) {
@@ -207,7 +305,8 @@ TestHeadlessCheck::Run TestHeadlessCheck::runCheck(const QStringList& arguments,
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.output = QString::fromUtf8(process.readAll());
+    run.output = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 
@@ -252,10 +351,10 @@ void TestHeadlessCheck::realProgram()
     QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
     const QString ini = writeIni(QStringLiteral("127.0.0.1:%1").arg(nginx.port()), limit, password);
     QVERIFY(!ini.isEmpty());
-    QString environmentPassword;
+    QStringList environment;
     if (arguments == QStringList{"env"}) {
         arguments.clear();
-        environmentPassword = Password;
+        environment = QStringList{"PEGELWART_PASSWORD=" + Password};
     } else if (arguments == QStringList{"file"}) {
         QFile file(m_dir.filePath(QStringLiteral("passwort")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -263,18 +362,49 @@ void TestHeadlessCheck::realProgram()
         file.close();
         arguments = QStringList{"--password-file", file.fileName()};
     }
-    const Run run = runCheck(QStringList{"--ini", ini} + arguments, environmentPassword);
+    const Run run = runCheck(QStringList{"--ini", ini} + arguments, environment);
     QFETCH(QString, firstLineStart);
     QVERIFY2(run.output.startsWith(firstLineStart), qPrintable(run.output));
     QTEST(run.exitCode, "exitCode");
-    QVERIFY(!run.output.contains(Password));
-    QVERIFY(!run.output.contains(QStringLiteral("falsch")));
+    // An engine that reads standard error with the output sees it after the result.
+    VERIFY_PLUGIN_GRAMMAR(run.output + run.errors);
+    for (const QString& secret : {Password, QStringLiteral("falsch")}) {
+        QVERIFY(!run.output.contains(secret));
+        QVERIFY(!run.errors.contains(secret));
+    }
     if (run.exitCode <= 2 && run.output.contains(QStringLiteral(" | "))) {
         // One line per month after the first, oldest first.
         const QStringList lines = run.output.trimmed().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines.constLast(), QStringLiteral("dezember 2026\t412.87"));
     }
+}
+
+void TestHeadlessCheck::realProgramPages_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("performance data") << QByteArray("Nov | 'pwned'=999;1;1;0;1") << "nov ¦ 'pwned'=999;1;1;0;1";
+    QTest::newRow("NUL bytes") << QByteArray("Nov") + '\0' + '\0' + "2026"
+                               << "nov  2026";
+    QTest::newRow("20 MB") << QByteArray(20 * 1024 * 1024, 'x') << QString(63, u'x') + u'…';
+}
+
+// What a page's labels could do to the engine, through the real program.
+void TestHeadlessCheck::realProgramPages()
+{
+    QFETCH(QByteArray, label);
+    HttpTestServer server;
+    server.setRoute("/logs/traffic.html",
+                    HttpTestServer::page(trafficPage({{"Dezember 2026", "412,87 MB"}, {label, "700,5 MB"}}),
+                                         User.toUtf8(), Password.toUtf8()));
+    const QString ini = writeIni(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("1000"));
+    const Run run = runCheck({"--ini", ini});
+    QCOMPARE(run.exitCode, 0);
+    VERIFY_PLUGIN_GRAMMAR(run.output + run.errors);
+    QFETCH(QString, written);
+    QCOMPARE(run.output.section(QLatin1Char('\n'), 1), written + QStringLiteral("\t700.5\ndezember 2026\t412.87\n"));
+    QCOMPARE(perfData(run.output.section(QLatin1Char('\n'), 0, 0)).keys().size(), 3);
 }
 
 void TestHeadlessCheck::wholeCheckIsBounded()
@@ -295,7 +425,9 @@ void TestHeadlessCheck::wholeCheckIsBounded()
     process.start(QStringLiteral(PW_PEGELWART), {"--check", "--ini", ini, "--timeout", "2"});
     QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 15000);
     QCOMPARE(process.exitCode(), 2);
-    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(QStringLiteral("TRAFFIC CRITICAL - ")));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY(output.startsWith(QStringLiteral("TRAFFIC CRITICAL - ")));
+    VERIFY_PLUGIN_GRAMMAR(output);
     QVERIFY(clock.elapsed() < 8000);
 
     // Written atomically where a collector reads it, here the failure's status.
