@@ -84,5 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(prometheus.startsWith(QStringLiteral("# HELP pegelwart_check_status ")));
     // A site's name cannot start a line of its own in the exposition.
     FUZZ_CHECK(prometheus.count(u'\n') == (result.currentMB ? 15 : 3));
+    // Nor can a login and password typed in front of the host reach it.
+    FUZZ_CHECK(!prometheus.contains(u'@'));
     return 0;
 }

@@ -84,6 +84,19 @@ QString monthLabel(const QString& label)
     return text;
 }
 
+// "verein:geheim@www.example.de": what stands before the host's "@" is a login and a password.
+QString siteName(const QString& site)
+{
+    qsizetype host = 0;
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+        if (site.startsWith(scheme, Qt::CaseInsensitive)) {
+            host = scheme.size();
+        }
+    }
+    const qsizetype at = site.lastIndexOf(QLatin1Char('@'));
+    return at < host ? site : site.left(host) + site.mid(at + 1);
+}
+
 QString labelValue(QString text)
 {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -279,7 +292,7 @@ QString formatPluginOutput(const CheckResult& result)
 
 QString formatPrometheus(const CheckResult& result)
 {
-    const QString labels = QStringLiteral("{site=\"%1\"}").arg(labelValue(result.site));
+    const QString labels = QStringLiteral("{site=\"%1\"}").arg(labelValue(siteName(result.site)));
     QString text;
     const auto gauge = [&](const char* name, const char* help, double value) {
         text += QStringLiteral("# HELP pegelwart_%1 %2\n# TYPE pegelwart_%1 gauge\npegelwart_%1%3 %4\n")

@@ -54,7 +54,8 @@ struct CheckResult
     CheckStatus status = CheckStatus::Unknown;
     /// The German summary after "TRAFFIC <STATUS> - ".
     QString summary;
-    /// The site the figures are of (the domain as typed, trimmed).
+    /// The site the figures are of (the domain as typed, trimmed). The metrics name it without
+    /// the login and password that may be typed in front of the host.
     QString site;
     /// Present when the page was read and a limit was there.
     std::optional<double> currentMB;

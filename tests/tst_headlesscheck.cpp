@@ -92,6 +92,8 @@ private slots:
     void labelsCannotInject();
     void summaryCannotInject();
     void prometheusOutputIsValid();
+    void prometheusSite_data();
+    void prometheusSite();
     void realProgram_data();
     void realProgram();
     void realProgramPages_data();
@@ -266,6 +268,55 @@ void TestHeadlessCheck::prometheusOutputIsValid()
     promtool.closeWriteChannel();
     QVERIFY(promtool.waitForFinished(30000));
     QVERIFY(promtool.exitCode() != 0);
+}
+
+void TestHeadlessCheck::prometheusSite_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("label"); // as written between the quotes
+    QTest::newRow("host and port") << "127.0.0.1:8080"
+                                   << "127.0.0.1:8080";
+    QTest::newRow("login and password") << "verein:geheim@www.example.de"
+                                        << "www.example.de";
+    QTest::newRow("https with login and password") << "https://verein:ge@heim@www.example.de:8443"
+                                                   << "https://www.example.de:8443";
+    QTest::newRow("password with a scheme in it") << "verein:x://geheim@www.example.de"
+                                                  << "www.example.de";
+    QTest::newRow("quote and backslash") << "we\"b\\site.de"
+                                         << "we\\\"b\\\\site.de";
+    QTest::newRow("line feed") << "www.example.de\n# TYPE x gauge"
+                               << "www.example.de\\n# TYPE x gauge";
+}
+
+// The site label names the host; a login and password typed into the domain stay out of metrics
+// that every reader of the collector's folder can see.
+void TestHeadlessCheck::prometheusSite()
+{
+    QFETCH(QString, domain);
+    QFETCH(QString, label);
+    CheckOptions options;
+    for (const CheckResult& result : {evaluateCheck(months(412.87), 1000, options, QDate(2026, 12, 10), domain),
+                                      failedCheck(CheckStatus::Unknown, "Domain-Name ungültig", domain)}) {
+        const QString text = formatPrometheus(result);
+        QVERIFY2(text.contains(QStringLiteral("pegelwart_check_status{site=\"%1\"} ").arg(label)), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("geheim")));
+        QVERIFY(!text.contains(QStringLiteral("verein")));
+        QProcess promtool;
+        promtool.start(QStringLiteral("promtool"), {QStringLiteral("check"), QStringLiteral("metrics")});
+        QVERIFY2(promtool.waitForStarted(), "promtool is missing (Debian: prometheus)");
+        promtool.write(text.toUtf8());
+        promtool.closeWriteChannel();
+        QVERIFY(promtool.waitForFinished(30000));
+        QVERIFY2(promtool.exitCode() == 0, promtool.readAll().constData());
+    }
+
+    // The real program, where the domain with its login was refused before any request.
+    const Run run = runCheck({"--domain", domain, "--login", User, "--limit", "1000", "--format", "prometheus", "--ini",
+                              m_dir.filePath(QStringLiteral("fehlt.ini"))},
+                             {"PEGELWART_PASSWORD=" + Password});
+    QVERIFY2(run.output.startsWith(QStringLiteral("# HELP pegelwart_check_status ")), qPrintable(run.output));
+    QVERIFY(!run.output.contains(QStringLiteral("geheim")));
+    QVERIFY(!run.output.contains(QStringLiteral("verein")));
 }
 
 QString TestHeadlessCheck::writeIni(const QString& domain, const QString& limit, const QString& password)
