@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CheckOptions& options = command.options;
     FUZZ_CHECK(std::isfinite(options.warningPercent) && options.warningPercent >= 0);
     FUZZ_CHECK(std::isfinite(options.criticalPercent) && options.criticalPercent >= 0);
-    FUZZ_CHECK(options.timeoutSeconds > 0);
+    FUZZ_CHECK(options.warningPercent <= options.criticalPercent);
+    FUZZ_CHECK(options.timeoutSeconds > 0 && options.timeoutSeconds <= MaxTimeoutSeconds);
 
     // The limit is read as the check reads it; the result is written in both formats.
     const double limit = Numbers::roundToSingle(Numbers::readNumber(options.limit.value_or(QString())));

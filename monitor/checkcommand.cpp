@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,6 +52,12 @@ QString germanNumber(double value)
     return text;
 }
 
+// Thresholds as typed, in German notation.
+QString germanPercent(double value)
+{
+    return QString::number(value, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 QString percentOption(const QCommandLineParser& parser, const QCommandLineOption& option, double fallback,
                       double* value)
 {
@@ -64,6 +71,38 @@ QString percentOption(const QCommandLineParser& parser, const QCommandLineOption
         return QStringLiteral("Ungültiger Schwellwert „%1“ für --%2").arg(parser.value(option), option.names().last());
     }
     return {};
+}
+
+// QCommandLineParser explains a refusal in English; this names the argument it stopped at, in
+// German, reading the arguments as it does.
+QString argumentError(const QStringList& arguments, const QList<QCommandLineOption>& known)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() == 1) {
+            continue;
+        }
+        const QString written = argument.section(QLatin1Char('='), 0, 0);
+        const QString name = written.mid(written.startsWith(QLatin1String("--")) ? 2 : 1);
+        const auto option = std::find_if(known.cbegin(), known.cend(), [&name](const QCommandLineOption& each) {
+            return each.names().contains(name);
+        });
+        if (option == known.cend()) {
+            return QStringLiteral("Unbekannte Option „%1“").arg(written);
+        }
+        const bool takesValue = !option->valueName().isEmpty();
+        const bool hasValue = argument.contains(QLatin1Char('='));
+        if (takesValue && !hasValue && ++i == arguments.size()) {
+            return QStringLiteral("Fehlender Wert nach „%1“").arg(written);
+        }
+        if (!takesValue && hasValue) {
+            return QStringLiteral("Unerwarteter Wert nach „%1“").arg(written);
+        }
+    }
+    return QStringLiteral("Ungültige Argumente");
 }
 
 bool breaksPluginLine(QChar c)
@@ -152,8 +191,9 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
     const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("seconds"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("format"));
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("file"));
-    parser.addOptions({check, help, version, ini, domain, login, limit, passwordFile, warning, critical, warnProjected,
-                       timeout, format, output});
+    const QList<QCommandLineOption> known{check,        help,    version,  ini,           domain,  login,  limit,
+                                          passwordFile, warning, critical, warnProjected, timeout, format, output};
+    parser.addOptions(known);
 
     CheckCommand command;
     const auto invalid = [&command](const QString& why) {
@@ -162,7 +202,7 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
         return command;
     };
     if (!parser.parse(arguments)) {
-        return invalid(parser.errorText());
+        return invalid(argumentError(arguments, known));
     }
     if (parser.isSet(help)) {
         command.request = CheckCommand::Request::ShowHelp;
@@ -194,12 +234,27 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
     if (!error.isEmpty()) {
         return invalid(error);
     }
+    // Without -w a lower -c takes the warning threshold along: the statuses stay as they were, and
+    // the performance data never show a warning above the critical threshold.
+    if (!parser.isSet(warning)) {
+        options.warningPercent = std::min(options.warningPercent, options.criticalPercent);
+    }
+    if (options.warningPercent > options.criticalPercent) {
+        return invalid(QStringLiteral("Warnschwelle %1 % liegt über der kritischen Schwelle %2 %")
+                           .arg(germanPercent(options.warningPercent), germanPercent(options.criticalPercent)));
+    }
     options.warnProjected = parser.isSet(warnProjected);
     if (parser.isSet(timeout)) {
         bool ok = false;
         options.timeoutSeconds = parser.value(timeout).toInt(&ok);
         if (!ok || options.timeoutSeconds <= 0) {
             return invalid(QStringLiteral("Ungültige Zeitgrenze „%1“").arg(parser.value(timeout)));
+        }
+        // The timers count milliseconds in an int, and a transfer ends after two minutes anyway.
+        if (options.timeoutSeconds > MaxTimeoutSeconds) {
+            return invalid(QStringLiteral("Zeitgrenze „%1“ zu groß: höchstens %2 Sekunden")
+                               .arg(parser.value(timeout))
+                               .arg(MaxTimeoutSeconds));
         }
     }
     const QString formatName = parser.value(format);

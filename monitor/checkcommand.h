@@ -15,6 +15,9 @@ enum class CheckStatus { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 /// How the headless check writes its result.
 enum class CheckFormat { MonitoringPlugin, Prometheus };
 
+/// The longest --timeout in seconds: a transfer ends after two minutes in any case.
+constexpr int MaxTimeoutSeconds = 120;
+
 /// The options of `pegelwart --check`.
 struct CheckOptions
 {
@@ -26,7 +29,7 @@ struct CheckOptions
     double warningPercent = 90;
     double criticalPercent = 100;
     bool warnProjected = false;
-    int timeoutSeconds = 10;
+    int timeoutSeconds = 10; ///< 1 to MaxTimeoutSeconds
     CheckFormat format = CheckFormat::MonitoringPlugin;
     QString outputFile; ///< empty: standard output
 };
@@ -43,7 +46,9 @@ struct CheckCommand
 
 /// True when the arguments (the program's name first) ask for the headless check.
 bool isCheckCommand(const QStringList& arguments);
-/// Reads the arguments of the headless check (the program's name first).
+/// Reads the arguments of the headless check (the program's name first). Every refusal is in
+/// German. The warning threshold is never above the critical one: a -w above -c is refused, and
+/// without -w it is 90 or -c, whichever is lower.
 CheckCommand parseCheckCommand(const QStringList& arguments);
 /// The help text of the headless check.
 QString checkHelpText();

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace TestSupport;
 
 Q_DECLARE_METATYPE(CheckStatus)
@@ -85,6 +87,9 @@ class TestHeadlessCheck : public QObject
 private slots:
     void arguments_data();
     void arguments();
+    void defaultWarningFollowsCritical();
+    void refusedArguments_data();
+    void refusedArguments();
     void status_data();
     void status();
     void pluginOutput();
@@ -98,6 +103,8 @@ private slots:
     void realProgram();
     void realProgramPages_data();
     void realProgramPages();
+    void realProgramInputs_data();
+    void realProgramInputs();
     void wholeCheckIsBounded();
 
 private:
@@ -125,6 +132,9 @@ void TestHeadlessCheck::arguments_data()
     QTest::newRow("threshold no number") << QStringList{"--check", "-w", "viel"} << false;
     QTest::newRow("unknown format") << QStringList{"--check", "--format", "json"} << false;
     QTest::newRow("zero timeout") << QStringList{"--check", "--timeout", "0"} << false;
+    QTest::newRow("timeout at its bound") << QStringList{"--check", "--timeout", "120"} << true;
+    QTest::newRow("warning equals critical") << QStringList{"--check", "-w", "95", "-c", "95"} << true;
+    QTest::newRow("critical below the default warning") << QStringList{"--check", "-c", "80"} << true;
     QTest::newRow("unknown option") << QStringList{"--check", "--passwort", "x"} << false;
     QTest::newRow("stray word") << QStringList{"--check", "geheim"} << false;
 }
@@ -138,6 +148,47 @@ void TestHeadlessCheck::arguments()
     QCOMPARE(command.error.isEmpty(), valid);
     QVERIFY(isCheckCommand(QStringList{"pegelwart"} + arguments));
     QVERIFY(!isCheckCommand({"pegelwart", "/AUTOSTART"}));
+}
+
+// Without -w, a lower -c takes the warning threshold along: it is never above the critical one.
+void TestHeadlessCheck::defaultWarningFollowsCritical()
+{
+    QCOMPARE(parseCheckCommand({"pegelwart", "--check", "-c", "80"}).options.warningPercent, 80.0);
+    QCOMPARE(parseCheckCommand({"pegelwart", "--check", "-c", "95"}).options.warningPercent, 90.0);
+    QCOMPARE(parseCheckCommand({"pegelwart", "--check", "-w", "70", "-c", "80"}).options.warningPercent, 70.0);
+}
+
+void TestHeadlessCheck::refusedArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unbekannte Option „--bogus“";
+    QTest::newRow("unknown option with a value") << QStringList{"--bogus=1"} << "Unbekannte Option „--bogus“";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << "Unbekannte Option „-x“";
+    QTest::newRow("unknown after a good one")
+        << QStringList{"-w", "80", "--passwort", "x"} << "Unbekannte Option „--passwort“";
+    QTest::newRow("missing value") << QStringList{"--ini"} << "Fehlender Wert nach „--ini“";
+    QTest::newRow("missing threshold") << QStringList{"-c", "95", "-w"} << "Fehlender Wert nach „-w“";
+    QTest::newRow("value for a switch") << QStringList{"--warn-projected=ja"}
+                                        << "Unerwarteter Wert nach „--warn-projected“";
+    QTest::newRow("timeout above its bound")
+        << QStringList{"--timeout", "121"} << "Zeitgrenze „121“ zu groß: höchstens 120 Sekunden";
+    QTest::newRow("timeout beyond a timer's range")
+        << QStringList{"--timeout", "3000000"} << "Zeitgrenze „3000000“ zu groß: höchstens 120 Sekunden";
+    QTest::newRow("warning above critical")
+        << QStringList{"-w", "95", "-c", "90"} << "Warnschwelle 95 % liegt über der kritischen Schwelle 90 %";
+    QTest::newRow("warning above the default critical")
+        << QStringList{"--warning=100.5"} << "Warnschwelle 100,5 % liegt über der kritischen Schwelle 100 %";
+}
+
+// Every refusal is German and names the argument as written.
+void TestHeadlessCheck::refusedArguments()
+{
+    QFETCH(QStringList, arguments);
+    const CheckCommand command = parseCheckCommand(QStringList{"pegelwart", "--check"} + arguments);
+    QCOMPARE(command.request, CheckCommand::Request::Invalid);
+    QTEST(command.error, "error");
+    VERIFY_PLUGIN_GRAMMAR(formatPluginOutput(failedCheck(CheckStatus::Unknown, command.error, {})));
 }
 
 void TestHeadlessCheck::status_data()
@@ -456,6 +507,63 @@ void TestHeadlessCheck::realProgramPages()
     QFETCH(QString, written);
     QCOMPARE(run.output.section(QLatin1Char('\n'), 1), written + QStringLiteral("\t700.5\ndezember 2026\t412.87\n"));
     QCOMPARE(perfData(run.output.section(QLatin1Char('\n'), 0, 0)).keys().size(), 3);
+}
+
+void TestHeadlessCheck::realProgramInputs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("iniPassword");     // the real one is Password
+    QTest::addColumn<QByteArray>("passwordFile"); // empty: none, else passed with --password-file
+    QTest::addColumn<int>("passwordFileMode");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstLineStart");
+    QTest::addColumn<QString>("errors"); // all of standard error; %1 stands for the password file
+    const QStringList none;
+    // Options that were read wrongly or in English.
+    QTest::newRow("timeout beyond a timer's range")
+        << QStringList{"--timeout", "3000000"} << none << Password << QByteArray() << 0 << 3
+        << "TRAFFIC UNKNOWN - Zeitgrenze „3000000“ zu groß: höchstens 120 Sekunden\n"
+        << QString();
+    QTest::newRow("warning above critical") << QStringList{"-w", "95", "-c", "90"} << none << Password << QByteArray()
+                                            << 0 << 3 << "TRAFFIC UNKNOWN - Warnschwelle 95 %" << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << none << Password << QByteArray() << 0 << 3
+                                    << "TRAFFIC UNKNOWN - Unbekannte Option „--bogus“\n"
+                                    << QString();
+}
+
+// The real program's command line and password sources, each as an engine runs it.
+void TestHeadlessCheck::realProgramInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(int, passwordFileMode);
+    HttpTestServer server;
+    server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage(), User.toUtf8(), Password.toUtf8()));
+    QFETCH(QString, iniPassword);
+    const QString ini =
+        writeIni(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("1000"), iniPassword);
+    QVERIFY(!ini.isEmpty());
+    const QString passwordPath = m_dir.filePath(QStringLiteral("passwort"));
+    QFile::remove(passwordPath);
+    if (!passwordFile.isEmpty()) {
+        QFile file(passwordPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(passwordFile);
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(passwordPath).constData(), mode_t(passwordFileMode)) == 0);
+        arguments << QStringLiteral("--password-file") << passwordPath;
+    }
+    QFETCH(QStringList, environment);
+    const Run run = runCheck(QStringList{"--ini", ini} + arguments, environment);
+    QFETCH(QString, firstLineStart);
+    firstLineStart.replace(QLatin1String("%1"), passwordPath);
+    QVERIFY2(run.output.startsWith(firstLineStart), qPrintable(run.output + run.errors));
+    QTEST(run.exitCode, "exitCode");
+    QFETCH(QString, errors);
+    QCOMPARE(run.errors, errors.replace(QLatin1String("%1"), passwordPath));
+    VERIFY_PLUGIN_GRAMMAR(run.output + run.errors);
+    QVERIFY(!(run.output + run.errors).contains(Password));
 }
 
 void TestHeadlessCheck::wholeCheckIsBounded()
