@@ -267,6 +267,12 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
     return command;
 }
 
+bool isUsableLimit(double limitMB)
+{
+    // A limit under 0.005 MB would be written as "0 MB", and a share of it would mean nothing.
+    return std::isfinite(limitMB) && std::round(limitMB * 100) >= 1;
+}
+
 CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
                           const QDate& today, const QString& site)
 {
@@ -275,7 +281,7 @@ CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const
     result.months = months;
     result.warningPercent = options.warningPercent;
     result.criticalPercent = options.criticalPercent;
-    if (!(limitMB > 0) || !std::isfinite(limitMB)) {
+    if (!isUsableLimit(limitMB)) {
         result.status = CheckStatus::Unknown;
         result.summary = QStringLiteral("Kein gültiges Limit (MB) angegeben; ohne Limit lässt sich kein Anteil "
                                         "berechnen");

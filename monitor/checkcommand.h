@@ -71,9 +71,14 @@ struct CheckResult
     double criticalPercent = 100;
 };
 
+/// True for a limit in MB that a check can judge against: finite, and not written as 0 with the
+/// output's two decimals.
+bool isUsableLimit(double limitMB);
+
 /// Judges the months of a page (oldest first, current last) against the limit in MB, as of today.
 /// Critical first, then warning; both "greater than" the percentage of the limit. The current
-/// month is extrapolated linearly to its end by today's day of the month.
+/// month is extrapolated linearly to its end by today's day of the month. A limit that is not
+/// usable gives Unknown.
 CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
                           const QDate& today, const QString& site);
 /// A check that ended without figures.

@@ -1,6 +1,7 @@
 #include "monitor/headlesscheck.h"
 
 #include "check/accountfile.h"
+#include "check/entryhints.h"
 #include "check/refusalcause.h"
 #include "check/requesturl.h"
 #include "settings/inifile.h"
@@ -68,8 +69,12 @@ void HeadlessCheck::start()
         return;
     }
     m_site = account->domain.trimmed();
+    // Read as the window reads it, with the window's hint where that is not what was meant.
+    if (const std::optional<QString> hint = limitHint(account->limit)) {
+        m_notes << *hint;
+    }
     m_limitMB = Numbers::roundToSingle(Numbers::readNumber(account->limit));
-    if (!(m_limitMB > 0)) {
+    if (!isUsableLimit(m_limitMB)) {
         finish(failedCheck(CheckStatus::Unknown,
                            QStringLiteral("Kein gültiges Limit (MB) angegeben: „%1“").arg(account->limit), m_site));
         return;
@@ -129,6 +134,10 @@ void HeadlessCheck::finish(const CheckResult& result)
                                        .arg(m_options.outputFile);
             exitCode = int(CheckStatus::Unknown);
         }
+    }
+    QTextStream errors(stderr);
+    for (const QString& note : std::as_const(m_notes)) {
+        errors << pluginTextLine(note) << QLatin1Char('\n');
     }
     emit finished(exitCode);
 }

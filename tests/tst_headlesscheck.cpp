@@ -1,3 +1,4 @@
+#include "check/entryhints.h"
 #include "httptestserver.h"
 #include "monitor/checkcommand.h"
 #include "nginxserver.h"
@@ -208,6 +209,10 @@ void TestHeadlessCheck::status_data()
     QTest::newRow("projection below, asked") << 300.0 << 1000.0 << true << CheckStatus::Ok;
     QTest::newRow("no limit") << 100.0 << 0.0 << false << CheckStatus::Unknown;
     QTest::newRow("negative limit") << 100.0 << -5.0 << false << CheckStatus::Unknown;
+    // The output writes the limit with two decimals: one it would write as 0 is no limit.
+    QTest::newRow("limit written as 0") << 100.0 << 0.004 << false << CheckStatus::Unknown;
+    QTest::newRow("limit below single precision's normal range") << 100.0 << 1e-40 << false << CheckStatus::Unknown;
+    QTest::newRow("smallest limit written") << 100.0 << 0.005 << false << CheckStatus::Critical;
 }
 
 void TestHeadlessCheck::status()
@@ -530,6 +535,14 @@ void TestHeadlessCheck::realProgramInputs_data()
     QTest::newRow("unknown option") << QStringList{"--bogus"} << none << Password << QByteArray() << 0 << 3
                                     << "TRAFFIC UNKNOWN - Unbekannte Option „--bogus“\n"
                                     << QString();
+    // The limit: read as the window reads it, with the window's hint.
+    QTest::newRow("limit with a thousands point")
+        << QStringList{"--limit", "1.000"} << none << Password << QByteArray() << 0 << 2
+        << "TRAFFIC CRITICAL - 412,87 MB von 1 MB" << *limitHint(QStringLiteral("1.000")) + u'\n';
+    QTest::newRow("limit read whole") << QStringList{"--limit", "2000"} << none << Password << QByteArray() << 0 << 0
+                                      << "TRAFFIC OK - 412,87 MB von 2000 MB" << QString();
+    QTest::newRow("limit written as 0") << QStringList{"--limit", "1e-40"} << none << Password << QByteArray() << 0 << 3
+                                        << "TRAFFIC UNKNOWN - Kein gültiges Limit (MB) angegeben: „1e-40“" << QString();
 }
 
 // The real program's command line and password sources, each as an engine runs it.
