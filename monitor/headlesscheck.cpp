@@ -4,11 +4,11 @@
 #include "check/entryhints.h"
 #include "check/refusalcause.h"
 #include "check/requesturl.h"
+#include "monitor/passwordsource.h"
 #include "settings/inifile.h"
 #include "settings/paths.h"
 #include "util/numbers.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
@@ -24,8 +24,9 @@ HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* 
     connect(&m_fetcher, &PageFetcher::failed, this, &HeadlessCheck::onFailure);
 }
 
-std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error) const
+std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error)
 {
+    const std::optional<QString> environmentPassword = takeEnvironmentPassword();
     const QString iniPath = m_options.iniFile.isEmpty() ? Paths::getIniPath() : m_options.iniFile;
     if (!m_options.iniFile.isEmpty() && !QFileInfo(iniPath).isReadable()) {
         *error = QStringLiteral("INI-Datei „%1“ nicht lesbar").arg(iniPath);
@@ -40,18 +41,17 @@ std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error)
     account.limit = m_options.limit.value_or(account.limit);
     // The password never comes from the command line, where every user could read it.
     if (!m_options.passwordFile.isEmpty()) {
-        QFile file(m_options.passwordFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Passwortdatei „%1“ nicht lesbar").arg(m_options.passwordFile);
+        const PasswordFileRead file = readPasswordFile(m_options.passwordFile);
+        if (!file.password) {
+            *error = file.error;
             return std::nullopt;
         }
-        account.password = QString::fromUtf8(file.readAll());
-        // One line, as a password file is usually written.
-        while (account.password.endsWith(QLatin1Char('\n')) || account.password.endsWith(QLatin1Char('\r'))) {
-            account.password.chop(1);
+        account.password = *file.password;
+        if (!file.warning.isEmpty()) {
+            m_notes << file.warning;
         }
-    } else if (qEnvironmentVariableIsSet("PEGELWART_PASSWORD")) {
-        account.password = qEnvironmentVariable("PEGELWART_PASSWORD");
+    } else if (environmentPassword) {
+        account.password = *environmentPassword;
     }
     if (account.domain.isEmpty() || account.login.isEmpty() || account.password.isEmpty()) {
         *error = QStringLiteral("Zugangsdaten unvollständig: Domain-Name, Login und Passwort werden gebraucht");

@@ -32,7 +32,7 @@ private:
         QString password;
         QString limit;
     };
-    std::optional<Account> readAccount(QString* error) const;
+    std::optional<Account> readAccount(QString* error);
     void onPage(const QByteArray& body);
     void onFailure(int code, const QString& info);
     void onDeadline();

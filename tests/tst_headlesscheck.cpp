@@ -1,6 +1,7 @@
 #include "check/entryhints.h"
 #include "httptestserver.h"
 #include "monitor/checkcommand.h"
+#include "monitor/headlesscheck.h"
 #include "nginxserver.h"
 #include "settings/inifile.h"
 #include "settings/storedtext.h"
@@ -8,6 +9,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +108,7 @@ private slots:
     void realProgramPages();
     void realProgramInputs_data();
     void realProgramInputs();
+    void environmentPasswordIsRemoved();
     void wholeCheckIsBounded();
 
 private:
@@ -543,6 +546,41 @@ void TestHeadlessCheck::realProgramInputs_data()
                                       << "TRAFFIC OK - 412,87 MB von 2000 MB" << QString();
     QTest::newRow("limit written as 0") << QStringList{"--limit", "1e-40"} << none << Password << QByteArray() << 0 << 3
                                         << "TRAFFIC UNKNOWN - Kein gültiges Limit (MB) angegeben: „1e-40“" << QString();
+    const QString falsch = QStringLiteral("falsch");
+    const QByteArray line = Password.toUtf8() + "\n";
+    const QString exposed = QStringLiteral(
+        "Warnung: Die Passwortdatei „%1“ ist nicht nur für ihren Eigentümer lesbar; bitte mit „chmod 600“ schützen.\n");
+    // The password from the environment.
+    QTest::newRow("empty password in the environment") << none << QStringList{"PEGELWART_PASSWORD="} << Password
+                                                       << QByteArray() << 0 << 0 << "TRAFFIC OK - " << QString();
+    QTest::newRow("password in the environment") << none << QStringList{"PEGELWART_PASSWORD=" + Password} << falsch
+                                                 << QByteArray() << 0 << 0 << "TRAFFIC OK - " << QString();
+    // The password file: one line from a regular file, with a warning where others may read it.
+    QTest::newRow("password file of the owner only")
+        << none << none << falsch << line << 0600 << 0 << "TRAFFIC OK - " << QString();
+    QTest::newRow("password file, first line only") << none << none << falsch << line + "zweite Zeile\n"
+                                                    << 0600 << 0 << "TRAFFIC OK - " << QString();
+    QTest::newRow("password file with Windows line end") << none << none << falsch << Password.toUtf8() + "\r\n"
+                                                         << 0400 << 0 << "TRAFFIC OK - " << QString();
+    QTest::newRow("password file readable by others")
+        << none << none << falsch << line << 0644 << 0 << "TRAFFIC OK - " << exposed;
+    QTest::newRow("password file readable by the group")
+        << none << none << falsch << line << 0640 << 0 << "TRAFFIC OK - " << exposed;
+    QTest::newRow("password file with a line too long")
+        << none << none << falsch << QByteArray(5000, 'x') << 0600 << 3
+        << "TRAFFIC UNKNOWN - Passwortdatei „%1“: die erste Zeile ist länger als 4096 Bytes" << QString();
+    QTest::newRow("password file that never ends")
+        << QStringList{"--password-file", "/dev/zero"} << none << falsch << QByteArray() << 0 << 3
+        << "TRAFFIC UNKNOWN - Passwortdatei „/dev/zero“ ist keine gewöhnliche Datei\n"
+        << QString();
+    QTest::newRow("password file that is a folder")
+        << QStringList{"--password-file", "/"} << none << falsch << QByteArray() << 0 << 3
+        << "TRAFFIC UNKNOWN - Passwortdatei „/“ ist keine gewöhnliche Datei\n"
+        << QString();
+    QTest::newRow("password file missing")
+        << QStringList{"--password-file", "/nicht/da"} << none << falsch << QByteArray() << 0 << 3
+        << "TRAFFIC UNKNOWN - Passwortdatei „/nicht/da“ nicht lesbar\n"
+        << QString();
 }
 
 // The real program's command line and password sources, each as an engine runs it.
@@ -577,6 +615,27 @@ void TestHeadlessCheck::realProgramInputs()
     QCOMPARE(run.errors, errors.replace(QLatin1String("%1"), passwordPath));
     VERIFY_PLUGIN_GRAMMAR(run.output + run.errors);
     QVERIFY(!(run.output + run.errors).contains(Password));
+}
+
+// Nothing the check starts could inherit the password from the environment.
+void TestHeadlessCheck::environmentPasswordIsRemoved()
+{
+    HttpTestServer server;
+    server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage(), User.toUtf8(), Password.toUtf8()));
+    qputenv("PEGELWART_PASSWORD", Password.toUtf8());
+    CheckOptions options;
+    options.iniFile = writeIni(QString(), QString(), QString());
+    options.domain = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    options.login = User;
+    options.limit = QStringLiteral("1000");
+    options.outputFile = m_dir.filePath(QStringLiteral("ergebnis.txt"));
+    HeadlessCheck check(options, QDate(2026, 12, 10));
+    QSignalSpy finished(&check, &HeadlessCheck::finished);
+    check.start();
+    QVERIFY(!qEnvironmentVariableIsSet("PEGELWART_PASSWORD"));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(CheckStatus::Ok));
+    QVERIFY(!QProcessEnvironment::systemEnvironment().contains(QStringLiteral("PEGELWART_PASSWORD")));
 }
 
 void TestHeadlessCheck::wholeCheckIsBounded()
