@@ -4,14 +4,32 @@
 #include "check/entryhints.h"
 #include "check/refusalcause.h"
 #include "check/requesturl.h"
+#include "monitor/outputfile.h"
 #include "monitor/passwordsource.h"
 #include "settings/inifile.h"
 #include "settings/paths.h"
 #include "util/numbers.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
+
+namespace {
+
+// What the result says when it could not be written; "%1" stands for the file.
+QString outputFileRefusal(OutputFileWrite write)
+{
+    switch (write) {
+    case OutputFileWrite::Written:
+        break;
+    case OutputFileWrite::NotRegularFile:
+        return QStringLiteral("Ausgabedatei „%1“ ist keine gewöhnliche Datei und wird nicht ersetzt");
+    case OutputFileWrite::Failed:
+        return QStringLiteral("Ausgabedatei „%1“ lässt sich nicht schreiben");
+    }
+    return {};
+}
+
+} // namespace
 
 HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* parent)
     : QObject(parent)
@@ -128,10 +146,10 @@ void HeadlessCheck::finish(const CheckResult& result)
         QTextStream(stdout) << text;
     } else {
         // Written whole or not at all, so a collector never reads half a file.
-        QSaveFile file(m_options.outputFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-            QTextStream(stdout) << QStringLiteral("TRAFFIC UNKNOWN - Ausgabedatei „%1“ lässt sich nicht schreiben\n")
-                                       .arg(m_options.outputFile);
+        const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, text.toUtf8()));
+        if (!refusal.isEmpty()) {
+            QTextStream(stdout) << formatPluginOutput(
+                failedCheck(CheckStatus::Unknown, refusal.arg(m_options.outputFile), m_site));
             exitCode = int(CheckStatus::Unknown);
         }
     }

@@ -7,6 +7,7 @@
 #include "settings/storedtext.h"
 #include "trafficpages.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -109,6 +110,8 @@ private slots:
     void realProgramInputs_data();
     void realProgramInputs();
     void environmentPasswordIsRemoved();
+    void outputFileIsNeverFollowed_data();
+    void outputFileIsNeverFollowed();
     void wholeCheckIsBounded();
 
 private:
@@ -636,6 +639,86 @@ void TestHeadlessCheck::environmentPasswordIsRemoved()
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(CheckStatus::Ok));
     QVERIFY(!QProcessEnvironment::systemEnvironment().contains(QStringLiteral("PEGELWART_PASSWORD")));
+}
+
+void TestHeadlessCheck::outputFileIsNeverFollowed_data()
+{
+    QTest::addColumn<QString>("existing"); // what is at the output path before the check
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("nothing") << "nothing" << 0;
+    QTest::newRow("a file of the owner") << "file 0600" << 0;
+    QTest::newRow("a file for every reader") << "file 0644" << 0;
+    QTest::newRow("a link to another file") << "link" << 3;
+    QTest::newRow("a link to nothing") << "dangling link" << 3;
+    QTest::newRow("a folder") << "folder" << 3;
+}
+
+// --output in a folder that others may write (a collector's folder, a root cron job): the result
+// replaces a file there as a whole, and never goes through a link to somewhere else.
+void TestHeadlessCheck::outputFileIsNeverFollowed()
+{
+    QFETCH(QString, existing);
+    HttpTestServer server;
+    server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage(), User.toUtf8(), Password.toUtf8()));
+    const QString ini = writeIni(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("1000"));
+    QTemporaryDir place;
+    QVERIFY(QDir(place.path()).mkpath(QStringLiteral("collector")) && QDir(place.path()).mkpath(QStringLiteral("etc")));
+    const QString output = place.filePath(QStringLiteral("collector/pegelwart.prom"));
+    const QString victim = place.filePath(QStringLiteral("etc/shadow"));
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly) && victimFile.write("root:x:1::::::\n") > 0);
+    victimFile.close();
+    int mode = 0;
+    if (existing.startsWith(QLatin1String("file"))) {
+        mode = existing.section(QLatin1Char(' '), 1).toInt(nullptr, 8);
+        QFile old(output);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("alt\n") > 0);
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(output).constData(), mode_t(mode)) == 0);
+    } else if (existing == QLatin1String("link")) {
+        QVERIFY(QFile::link(victim, output));
+    } else if (existing == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(place.filePath(QStringLiteral("etc/neu")), output));
+    } else if (existing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(output));
+    }
+
+    const Run run = runCheck({"--ini", ini, "--format", "prometheus", "--output", output});
+    QTEST(run.exitCode, "exitCode");
+    QFile victimAfter(victim);
+    QVERIFY(victimAfter.open(QIODevice::ReadOnly));
+    QCOMPARE(victimAfter.readAll(), QByteArray("root:x:1::::::\n"));
+    QVERIFY(!QFileInfo::exists(place.filePath(QStringLiteral("etc/neu"))));
+    QCOMPARE(QDir(place.filePath(QStringLiteral("etc")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"shadow"});
+    // No temporary file stays behind, whatever happened.
+    QCOMPARE(QDir(place.filePath(QStringLiteral("collector")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"pegelwart.prom"});
+    const QFileInfo written(output);
+    if (run.exitCode != 0) {
+        QCOMPARE(
+            run.output,
+            QStringLiteral("TRAFFIC UNKNOWN - Ausgabedatei „%1“ ist keine gewöhnliche Datei und wird nicht ersetzt\n")
+                .arg(output));
+        QCOMPARE(written.isSymLink(), existing.contains(QLatin1String("link")));
+        return;
+    }
+    QVERIFY(run.output.isEmpty());
+    QVERIFY(written.isFile() && !written.isSymLink());
+    QFile result(output);
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QVERIFY(result.readAll().startsWith("# HELP pegelwart_check_status "));
+    // A file that was there keeps who may read it; a new one is made as any other file.
+    if (mode == 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~int(mask);
+    }
+    struct stat status = {};
+    QVERIFY(::stat(QFile::encodeName(output).constData(), &status) == 0);
+    QCOMPARE(int(status.st_mode & 07777), mode);
 }
 
 void TestHeadlessCheck::wholeCheckIsBounded()
