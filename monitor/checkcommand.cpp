@@ -1,5 +1,6 @@
 #include "monitor/checkcommand.h"
 
+#include "monitor/passwordsource.h"
 #include "util/numbers.h"
 
 #include <QCommandLineParser>
@@ -164,13 +165,22 @@ QString checkHelpText()
                "  -w, --warning PROZENT   WARNING über diesem Anteil am Limit (Vorgabe 90)\n"
                "  -c, --critical PROZENT  CRITICAL über diesem Anteil am Limit (Vorgabe 100)\n"
                "  --warn-projected        WARNING, wenn die Hochrechnung zum Monatsende über -c liegt\n"
-               "  --timeout SEKUNDEN      Höchstdauer der ganzen Prüfung (Vorgabe 10)\n"
+               "  --timeout SEKUNDEN      Höchstdauer der ganzen Prüfung (Vorgabe 10, höchstens %2)\n"
                "  --format FORMAT         plugin (Vorgabe) oder prometheus\n"
                "  --output DATEI          schreibt das Ergebnis atomar in DATEI statt auf die Standardausgabe\n"
                "  -h, --help              diese Hilfe\n"
                "  -V, --version           die Version\n\n"
+               "-w darf nicht über -c liegen; ohne -w gilt 90 oder -c, wenn das kleiner ist. Das Limit wird wie\n"
+               "im Fenster gelesen (z. B. „1.000“ als 1 MB, mit Hinweis); unter 0,005 MB gilt es als fehlend.\n"
+               "Aus --password-file zählt nur die erste Zeile (höchstens %3 Bytes) einer gewöhnlichen Datei; ist\n"
+               "sie für andere lesbar, folgt eine Warnung. Ein leeres PEGELWART_PASSWORD zählt als nicht gesetzt\n"
+               "und wird nach dem Lesen aus der Umgebung entfernt. --output ersetzt nur eine gewöhnliche Datei,\n"
+               "nie einen symbolischen Link. Hinweise und Warnungen stehen nach dem Ergebnis auf der\n"
+               "Standardfehlerausgabe.\n\n"
                "Exit-Status: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN.\n")
-        .arg(QCoreApplication::applicationVersion());
+        .arg(QCoreApplication::applicationVersion())
+        .arg(MaxTimeoutSeconds)
+        .arg(MaxPasswordFileLine);
 }
 
 CheckCommand parseCheckCommand(const QStringList& arguments)
