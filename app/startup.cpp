@@ -64,7 +64,7 @@ static int runHeadlessCheck(int argc, char* argv[], const QStringList& arguments
         out << QStringLiteral("Pegelwart %1 (--check)\n").arg(QCoreApplication::applicationVersion());
         return 0;
     case CheckCommand::Request::Invalid:
-        out << QStringLiteral("TRAFFIC UNKNOWN - %1\n").arg(command.error);
+        out << formatPluginOutput(failedCheck(CheckStatus::Unknown, command.error, {}));
         return int(CheckStatus::Unknown);
     case CheckCommand::Request::Run:
         break;

@@ -10,7 +10,25 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Plugin output: starts with the status, ends with a line end, and holds no control character
+// but line ends and tabs, nor a line break of Unicode's.
+bool isPluginOutput(const QString& text)
+{
+    if (!text.startsWith(QStringLiteral("TRAFFIC ")) || !text.endsWith(u'\n')) {
+        return false;
+    }
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.category() == QChar::Other_Control && c != u'\n' && c != u'\t') || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -37,13 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const CheckCommand command = parseCheckCommand(arguments);
     FUZZ_CHECK((command.request == CheckCommand::Request::Invalid) == !command.error.isEmpty());
+    if (command.request == CheckCommand::Request::Invalid) {
+        // A refusal quotes what was typed, yet stays one line without performance data.
+        const QString refusal = formatPluginOutput(failedCheck(CheckStatus::Unknown, command.error, {}));
+        FUZZ_CHECK(isPluginOutput(refusal) && refusal.count(u'\n') == 1 && !refusal.contains(u'|'));
+    }
     if (command.request != CheckCommand::Request::Run) {
         return 0;
     }
     const CheckOptions& options = command.options;
     FUZZ_CHECK(std::isfinite(options.warningPercent) && options.warningPercent >= 0);
     FUZZ_CHECK(std::isfinite(options.criticalPercent) && options.criticalPercent >= 0);
-    FUZZ_CHECK(options.timeoutSeconds > 0);
+    FUZZ_CHECK(options.warningPercent <= options.criticalPercent);
+    FUZZ_CHECK(options.timeoutSeconds > 0 && options.timeoutSeconds <= MaxTimeoutSeconds);
 
     // The limit is read as the check reads it; the result is written in both formats.
     const double limit = Numbers::roundToSingle(Numbers::readNumber(options.limit.value_or(QString())));
@@ -52,10 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString site = options.domain.value_or(QString()).trimmed();
     const CheckResult result = evaluateCheck(months, limit, options, QDate(2026, 12, day), site);
     const QString plugin = formatPluginOutput(result);
-    FUZZ_CHECK(plugin.startsWith(QStringLiteral("TRAFFIC ")) && plugin.endsWith(u'\n'));
+    FUZZ_CHECK(isPluginOutput(plugin));
+    // A label (here the login) adds no line and no performance data, and fits a line.
+    FUZZ_CHECK(plugin.count(u'\n') == (result.months.isEmpty() ? 1 : 3));
+    FUZZ_CHECK(plugin.count(u'|') == (result.currentMB ? 1 : 0));
+    FUZZ_CHECK(plugin.section(u'\n', 2, 2).section(u'\t', 0, 0).size() <= 64);
     const QString prometheus = formatPrometheus(result);
     FUZZ_CHECK(prometheus.startsWith(QStringLiteral("# HELP pegelwart_check_status ")));
     // A site's name cannot start a line of its own in the exposition.
     FUZZ_CHECK(prometheus.count(u'\n') == (result.currentMB ? 15 : 3));
+    // Nor can a login and password typed in front of the host reach it.
+    FUZZ_CHECK(!prometheus.contains(u'@'));
     return 0;
 }

@@ -1,17 +1,22 @@
 #include "monitor/checkcommand.h"
 
+#include "monitor/passwordsource.h"
 #include "util/numbers.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // The host counts its traffic in binary megabytes.
 constexpr double BytesPerMB = 1024.0 * 1024.0;
+
+// Room for a month's name; a page can put anything into a label, of any length.
+constexpr qsizetype MaxLabelLength = 64;
 
 QString statusWord(CheckStatus status)
 {
@@ -48,6 +53,12 @@ QString germanNumber(double value)
     return text;
 }
 
+// Thresholds as typed, in German notation.
+QString germanPercent(double value)
+{
+    return QString::number(value, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 QString percentOption(const QCommandLineParser& parser, const QCommandLineOption& option, double fallback,
                       double* value)
 {
@@ -61,6 +72,69 @@ QString percentOption(const QCommandLineParser& parser, const QCommandLineOption
         return QStringLiteral("Ungültiger Schwellwert „%1“ für --%2").arg(parser.value(option), option.names().last());
     }
     return {};
+}
+
+// QCommandLineParser explains a refusal in English; this names the argument it stopped at, in
+// German, reading the arguments as it does.
+QString argumentError(const QStringList& arguments, const QList<QCommandLineOption>& known)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() == 1) {
+            continue;
+        }
+        const QString written = argument.section(QLatin1Char('='), 0, 0);
+        const QString name = written.mid(written.startsWith(QLatin1String("--")) ? 2 : 1);
+        const auto option = std::find_if(known.cbegin(), known.cend(), [&name](const QCommandLineOption& each) {
+            return each.names().contains(name);
+        });
+        if (option == known.cend()) {
+            return QStringLiteral("Unbekannte Option „%1“").arg(written);
+        }
+        const bool takesValue = !option->valueName().isEmpty();
+        const bool hasValue = argument.contains(QLatin1Char('='));
+        if (takesValue && !hasValue && ++i == arguments.size()) {
+            return QStringLiteral("Fehlender Wert nach „%1“").arg(written);
+        }
+        if (!takesValue && hasValue) {
+            return QStringLiteral("Unerwarteter Wert nach „%1“").arg(written);
+        }
+    }
+    return QStringLiteral("Ungültige Argumente");
+}
+
+bool breaksPluginLine(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+QString monthLabel(const QString& label)
+{
+    QString text = pluginTextLine(label).trimmed();
+    if (text.size() > MaxLabelLength) {
+        qsizetype cut = MaxLabelLength - 1;
+        if (text.at(cut - 1).isHighSurrogate()) {
+            --cut;
+        }
+        text = text.left(cut) + QChar(u'\u2026');
+    }
+    return text;
+}
+
+// "verein:geheim@www.example.de": what stands before the host's "@" is a login and a password.
+QString siteName(const QString& site)
+{
+    qsizetype host = 0;
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+        if (site.startsWith(scheme, Qt::CaseInsensitive)) {
+            host = scheme.size();
+        }
+    }
+    const qsizetype at = site.lastIndexOf(QLatin1Char('@'));
+    return at < host ? site : site.left(host) + site.mid(at + 1);
 }
 
 QString labelValue(QString text)
@@ -91,13 +165,22 @@ QString checkHelpText()
                "  -w, --warning PROZENT   WARNING über diesem Anteil am Limit (Vorgabe 90)\n"
                "  -c, --critical PROZENT  CRITICAL über diesem Anteil am Limit (Vorgabe 100)\n"
                "  --warn-projected        WARNING, wenn die Hochrechnung zum Monatsende über -c liegt\n"
-               "  --timeout SEKUNDEN      Höchstdauer der ganzen Prüfung (Vorgabe 10)\n"
+               "  --timeout SEKUNDEN      Höchstdauer der ganzen Prüfung (Vorgabe 10, höchstens %2)\n"
                "  --format FORMAT         plugin (Vorgabe) oder prometheus\n"
                "  --output DATEI          schreibt das Ergebnis atomar in DATEI statt auf die Standardausgabe\n"
                "  -h, --help              diese Hilfe\n"
                "  -V, --version           die Version\n\n"
+               "-w darf nicht über -c liegen; ohne -w gilt 90 oder -c, wenn das kleiner ist. Das Limit wird wie\n"
+               "im Fenster gelesen (z. B. „1.000“ als 1 MB, mit Hinweis); unter 0,005 MB gilt es als fehlend.\n"
+               "Aus --password-file zählt nur die erste Zeile (höchstens %3 Bytes) einer gewöhnlichen Datei; ist\n"
+               "sie für andere lesbar, folgt eine Warnung. Ein leeres PEGELWART_PASSWORD zählt als nicht gesetzt\n"
+               "und wird nach dem Lesen aus der Umgebung entfernt. --output ersetzt nur eine gewöhnliche Datei,\n"
+               "nie einen symbolischen Link. Hinweise und Warnungen stehen nach dem Ergebnis auf der\n"
+               "Standardfehlerausgabe.\n\n"
                "Exit-Status: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN.\n")
-        .arg(QCoreApplication::applicationVersion());
+        .arg(QCoreApplication::applicationVersion())
+        .arg(MaxTimeoutSeconds)
+        .arg(MaxPasswordFileLine);
 }
 
 CheckCommand parseCheckCommand(const QStringList& arguments)
@@ -118,8 +201,9 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
     const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("seconds"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("format"));
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("file"));
-    parser.addOptions({check, help, version, ini, domain, login, limit, passwordFile, warning, critical, warnProjected,
-                       timeout, format, output});
+    const QList<QCommandLineOption> known{check,        help,    version,  ini,           domain,  login,  limit,
+                                          passwordFile, warning, critical, warnProjected, timeout, format, output};
+    parser.addOptions(known);
 
     CheckCommand command;
     const auto invalid = [&command](const QString& why) {
@@ -128,7 +212,7 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
         return command;
     };
     if (!parser.parse(arguments)) {
-        return invalid(parser.errorText());
+        return invalid(argumentError(arguments, known));
     }
     if (parser.isSet(help)) {
         command.request = CheckCommand::Request::ShowHelp;
@@ -160,12 +244,27 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
     if (!error.isEmpty()) {
         return invalid(error);
     }
+    // Without -w a lower -c takes the warning threshold along: the statuses stay as they were, and
+    // the performance data never show a warning above the critical threshold.
+    if (!parser.isSet(warning)) {
+        options.warningPercent = std::min(options.warningPercent, options.criticalPercent);
+    }
+    if (options.warningPercent > options.criticalPercent) {
+        return invalid(QStringLiteral("Warnschwelle %1 % liegt über der kritischen Schwelle %2 %")
+                           .arg(germanPercent(options.warningPercent), germanPercent(options.criticalPercent)));
+    }
     options.warnProjected = parser.isSet(warnProjected);
     if (parser.isSet(timeout)) {
         bool ok = false;
         options.timeoutSeconds = parser.value(timeout).toInt(&ok);
         if (!ok || options.timeoutSeconds <= 0) {
             return invalid(QStringLiteral("Ungültige Zeitgrenze „%1“").arg(parser.value(timeout)));
+        }
+        // The timers count milliseconds in an int, and a transfer ends after two minutes anyway.
+        if (options.timeoutSeconds > MaxTimeoutSeconds) {
+            return invalid(QStringLiteral("Zeitgrenze „%1“ zu groß: höchstens %2 Sekunden")
+                               .arg(parser.value(timeout))
+                               .arg(MaxTimeoutSeconds));
         }
     }
     const QString formatName = parser.value(format);
@@ -178,6 +277,12 @@ CheckCommand parseCheckCommand(const QStringList& arguments)
     return command;
 }
 
+bool isUsableLimit(double limitMB)
+{
+    // A limit under 0.005 MB would be written as "0 MB", and a share of it would mean nothing.
+    return std::isfinite(limitMB) && std::round(limitMB * 100) >= 1;
+}
+
 CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
                           const QDate& today, const QString& site)
 {
@@ -186,7 +291,7 @@ CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const
     result.months = months;
     result.warningPercent = options.warningPercent;
     result.criticalPercent = options.criticalPercent;
-    if (!(limitMB > 0) || !std::isfinite(limitMB)) {
+    if (!isUsableLimit(limitMB)) {
         result.status = CheckStatus::Unknown;
         result.summary = QStringLiteral("Kein gültiges Limit (MB) angegeben; ohne Limit lässt sich kein Anteil "
                                         "berechnen");
@@ -223,9 +328,21 @@ CheckResult failedCheck(CheckStatus status, const QString& summary, const QStrin
     return result;
 }
 
+QString pluginTextLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('|')) {
+            c = QChar(u'\u00A6');
+        } else if (breaksPluginLine(c)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
 QString formatPluginOutput(const CheckResult& result)
 {
-    QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), result.summary);
+    QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), pluginTextLine(result.summary));
     if (result.currentMB && result.limitMB) {
         const double limit = *result.limitMB;
         const QString thresholds = QStringLiteral(";%1;%2;0;%3")
@@ -238,7 +355,7 @@ QString formatPluginOutput(const CheckResult& result)
     }
     text += QLatin1Char('\n');
     for (const TrafficRow& month : result.months) {
-        text += month.label.trimmed() + QLatin1Char('\t') + Numbers::formatSingle(month.trafficMB, QLocale::c()) +
+        text += monthLabel(month.label) + QLatin1Char('\t') + Numbers::formatSingle(month.trafficMB, QLocale::c()) +
                 QLatin1Char('\n');
     }
     return text;
@@ -246,7 +363,7 @@ QString formatPluginOutput(const CheckResult& result)
 
 QString formatPrometheus(const CheckResult& result)
 {
-    const QString labels = QStringLiteral("{site=\"%1\"}").arg(labelValue(result.site));
+    const QString labels = QStringLiteral("{site=\"%1\"}").arg(labelValue(siteName(result.site)));
     QString text;
     const auto gauge = [&](const char* name, const char* help, double value) {
         text += QStringLiteral("# HELP pegelwart_%1 %2\n# TYPE pegelwart_%1 gauge\npegelwart_%1%3 %4\n")

@@ -1,16 +1,35 @@
 #include "monitor/headlesscheck.h"
 
 #include "check/accountfile.h"
+#include "check/entryhints.h"
 #include "check/refusalcause.h"
 #include "check/requesturl.h"
+#include "monitor/outputfile.h"
+#include "monitor/passwordsource.h"
 #include "settings/inifile.h"
 #include "settings/paths.h"
 #include "util/numbers.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
+
+namespace {
+
+// What the result says when it could not be written; "%1" stands for the file.
+QString outputFileRefusal(OutputFileWrite write)
+{
+    switch (write) {
+    case OutputFileWrite::Written:
+        break;
+    case OutputFileWrite::NotRegularFile:
+        return QStringLiteral("Ausgabedatei „%1“ ist keine gewöhnliche Datei und wird nicht ersetzt");
+    case OutputFileWrite::Failed:
+        return QStringLiteral("Ausgabedatei „%1“ lässt sich nicht schreiben");
+    }
+    return {};
+}
+
+} // namespace
 
 HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* parent)
     : QObject(parent)
@@ -23,8 +42,9 @@ HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* 
     connect(&m_fetcher, &PageFetcher::failed, this, &HeadlessCheck::onFailure);
 }
 
-std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error) const
+std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error)
 {
+    const std::optional<QString> environmentPassword = takeEnvironmentPassword();
     const QString iniPath = m_options.iniFile.isEmpty() ? Paths::getIniPath() : m_options.iniFile;
     if (!m_options.iniFile.isEmpty() && !QFileInfo(iniPath).isReadable()) {
         *error = QStringLiteral("INI-Datei „%1“ nicht lesbar").arg(iniPath);
@@ -39,18 +59,17 @@ std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error)
     account.limit = m_options.limit.value_or(account.limit);
     // The password never comes from the command line, where every user could read it.
     if (!m_options.passwordFile.isEmpty()) {
-        QFile file(m_options.passwordFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Passwortdatei „%1“ nicht lesbar").arg(m_options.passwordFile);
+        const PasswordFileRead file = readPasswordFile(m_options.passwordFile);
+        if (!file.password) {
+            *error = file.error;
             return std::nullopt;
         }
-        account.password = QString::fromUtf8(file.readAll());
-        // One line, as a password file is usually written.
-        while (account.password.endsWith(QLatin1Char('\n')) || account.password.endsWith(QLatin1Char('\r'))) {
-            account.password.chop(1);
+        account.password = *file.password;
+        if (!file.warning.isEmpty()) {
+            m_notes << file.warning;
         }
-    } else if (qEnvironmentVariableIsSet("PEGELWART_PASSWORD")) {
-        account.password = qEnvironmentVariable("PEGELWART_PASSWORD");
+    } else if (environmentPassword) {
+        account.password = *environmentPassword;
     }
     if (account.domain.isEmpty() || account.login.isEmpty() || account.password.isEmpty()) {
         *error = QStringLiteral("Zugangsdaten unvollständig: Domain-Name, Login und Passwort werden gebraucht");
@@ -68,8 +87,12 @@ void HeadlessCheck::start()
         return;
     }
     m_site = account->domain.trimmed();
+    // Read as the window reads it, with the window's hint where that is not what was meant.
+    if (const std::optional<QString> hint = limitHint(account->limit)) {
+        m_notes << *hint;
+    }
     m_limitMB = Numbers::roundToSingle(Numbers::readNumber(account->limit));
-    if (!(m_limitMB > 0)) {
+    if (!isUsableLimit(m_limitMB)) {
         finish(failedCheck(CheckStatus::Unknown,
                            QStringLiteral("Kein gültiges Limit (MB) angegeben: „%1“").arg(account->limit), m_site));
         return;
@@ -123,12 +146,16 @@ void HeadlessCheck::finish(const CheckResult& result)
         QTextStream(stdout) << text;
     } else {
         // Written whole or not at all, so a collector never reads half a file.
-        QSaveFile file(m_options.outputFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-            QTextStream(stdout) << QStringLiteral("TRAFFIC UNKNOWN - Ausgabedatei „%1“ lässt sich nicht schreiben\n")
-                                       .arg(m_options.outputFile);
+        const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, text.toUtf8()));
+        if (!refusal.isEmpty()) {
+            QTextStream(stdout) << formatPluginOutput(
+                failedCheck(CheckStatus::Unknown, refusal.arg(m_options.outputFile), m_site));
             exitCode = int(CheckStatus::Unknown);
         }
+    }
+    QTextStream errors(stderr);
+    for (const QString& note : std::as_const(m_notes)) {
+        errors << pluginTextLine(note) << QLatin1Char('\n');
     }
     emit finished(exitCode);
 }

@@ -8,7 +8,8 @@
 #include <QTimer>
 
 /// One run of `pegelwart --check`: reads the account, fetches and reads the page, writes the
-/// result and reports the exit status. Creates no widgets.
+/// result and reports the exit status. Hints and warnings go to standard error after the result,
+/// so that an engine that reads both still finds the status in the first line. Creates no widgets.
 class HeadlessCheck : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ private:
         QString password;
         QString limit;
     };
-    std::optional<Account> readAccount(QString* error) const;
+    std::optional<Account> readAccount(QString* error);
     void onPage(const QByteArray& body);
     void onFailure(int code, const QString& info);
     void onDeadline();
@@ -43,5 +44,7 @@ private:
     double m_limitMB = 0;
     PageFetcher m_fetcher;
     QTimer m_deadline;
+    /// Hints and warnings for standard error, written after the result.
+    QStringList m_notes;
     bool m_done = false;
 };
