@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -221,13 +223,16 @@ private:
     }
 
     // The figure is written with "." grouping thousands and "," as decimal comma.
-    float figure()
+    TrafficRow row()
     {
         QChar* const begin = m_figure.data();
         QChar* const end = std::remove(begin, begin + m_figure.size(), QChar(u'.'));
         std::replace(begin, end, QChar(u','), QChar(u'.'));
         m_figure.truncate(end - begin);
-        return Numbers::readFigure(m_figure);
+        // With no comma left, reading the number with a point is what the figure reader does.
+        const double value = Numbers::readNumber(m_figure);
+        return {QString(m_label.constData(), m_label.size()), Numbers::roundToSingle(value),
+                figureKind(m_figure, value)};
     }
 
     // Blanks after the last cell end are the page's indentation, not a cell.
@@ -236,7 +241,7 @@ private:
     void endRow()
     {
         if (m_rowNumber++ >= HeadingRows && hasFigure()) {
-            m_rows.append({QString(m_label.constData(), m_label.size()), figure()});
+            m_rows.append(row());
         }
         m_label.resize(0);
         m_figure.resize(0);
@@ -367,7 +372,38 @@ private:
     bool m_markFound = false;
 };
 
+// The words a number that is not finite is written as, as C's printf and strtod know them.
+bool namesNonFinite(QStringView word)
+{
+    return word.compare(u"nan", Qt::CaseInsensitive) == 0 || word.compare(u"inf", Qt::CaseInsensitive) == 0 ||
+           word.compare(u"infinity", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+FigureKind figureKind(QStringView text, double value)
+{
+    if (std::abs(value) > double(std::numeric_limits<float>::max())) {
+        return FigureKind::BeyondSingle;
+    }
+    // Blanks, tabs and line feeds are skipped as the number reader skips them.
+    qsizetype start = 0;
+    const auto skipBlanks = [&] {
+        while (start < text.size() && (text[start] == u' ' || text[start] == u'\t' || text[start] == u'\n')) {
+            ++start;
+        }
+    };
+    skipBlanks();
+    if (start < text.size() && (text[start] == u'-' || text[start] == u'+')) {
+        ++start;
+        skipBlanks();
+    }
+    qsizetype end = start;
+    while (end < text.size() && text[end].isLetter()) {
+        ++end;
+    }
+    return namesNonFinite(text.sliced(start, end - start)) ? FigureKind::NotFinite : FigureKind::Number;
+}
 
 std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::function<void()>& yieldEvents)
 {

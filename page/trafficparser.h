@@ -7,14 +7,27 @@
 #include <functional>
 #include <optional>
 
+/// What a month's figure was written as, beyond the value it reads as.
+enum class FigureKind {
+    Number,       ///< a number, or no number at all, which reads as 0
+    NotFinite,    ///< a value that is no finite number: "nan", "inf" or "infinity", which read as 0
+    BeyondSingle, ///< a number beyond the largest single-precision figure, which reads as that figure
+};
+
 /// One month of the statistics table.
 struct TrafficRow
 {
     QString label;
     float trafficMB = 0.0f;
+    FigureKind figure = FigureKind::Number;
     bool operator==(const TrafficRow&) const = default;
 };
 Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
+
+/// The kind of a figure whose text, with "." as decimal point, the number reader reads as value
+/// (before rounding to single precision). A text that starts, after blanks and a sign, with the
+/// word "nan", "inf" or "infinity" (in any case) is NotFinite.
+FigureKind figureKind(QStringView text, double value);
 
 /// Reads a statistics page into its monthly figures, oldest month first (the current month is the
 /// last entry). Returns std::nullopt when the text is not a readable statistics page.
@@ -36,6 +49,7 @@ Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
 ///   end is followed by nothing but blanks (an empty row, a heading spanning the whole row). An
 ///   empty second cell reads as 0 MB.
 /// - A page that leaves no data row is refused, so a result is never empty.
+/// - Each row tells its figure's kind (figureKind()); the figure itself is read as above.
 /// - All data rows are returned, however many; a chart that can number fewer rows shows the
 ///   newest ones.
 std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::function<void()>& yieldEvents = {});

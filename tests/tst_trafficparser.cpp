@@ -1,3 +1,4 @@
+#include "page/figurecheck.h"
 #include "page/htmlsplit.h"
 #include "page/pagetext.h"
 #include "page/trafficparser.h"
@@ -8,11 +9,17 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <limits>
+
 using Rows = QList<TrafficRow>;
 
 char* toString(const TrafficRow& row)
 {
-    return QTest::toString(QStringLiteral("{\"%1\", %2}").arg(row.label).arg(double(row.trafficMB), 0, 'g', 9));
+    static const char* const kinds[] = {"", ", NotFinite", ", BeyondSingle"};
+    return QTest::toString(QStringLiteral("{\"%1\", %2%3}")
+                               .arg(row.label)
+                               .arg(double(row.trafficMB), 0, 'g', 9)
+                               .arg(QLatin1String(kinds[int(row.figure)])));
 }
 
 class TestTrafficParser : public QObject
@@ -25,6 +32,9 @@ private slots:
     void readsTable();
     void refuses_data();
     void refuses();
+    void tellsFiguresThatCannotBeTraffic();
+    void findsFigureFault_data();
+    void findsFigureFault();
     void returnsRowsBeyondChartLimit();
     void yieldsWhileReading();
     void matchesStepByStepReading();
@@ -95,7 +105,7 @@ std::optional<Rows> stepByStepReading(const QString& page)
         }
         QString figure = cells[1];
         figure.remove(u'.').replace(u',', u'.');
-        rows.append({cells[0], Numbers::readFigure(figure)});
+        rows.append({cells[0], Numbers::readFigure(figure), figureKind(figure, Numbers::readNumber(figure))});
     }
     if (rows.isEmpty()) {
         return std::nullopt;
@@ -227,6 +237,63 @@ void TestTrafficParser::refuses()
 {
     QFETCH(QString, page);
     QCOMPARE(parseTrafficPage(page), std::nullopt);
+}
+
+// Such figures are read as ever; the row only tells what they were written as.
+void TestTrafficParser::tellsFiguresThatCannotBeTraffic()
+{
+    const float largest = std::numeric_limits<float>::max();
+    const QString page = statisticsPage("<tr><td>a</td><td>-1.000,5 MB</td></tr>"
+                                        "<tr><td>b</td><td>1e308</td></tr>"
+                                        "<tr><td>c</td><td>-1E39 MB</td></tr>"
+                                        "<tr><td>d</td><td> NaN MB</td></tr>"
+                                        "<tr><td>e</td><td>inf MB</td></tr>"
+                                        "<tr><td>f</td><td>- Infinity</td></tr>"
+                                        "<tr><td>g</td><td>n/a</td></tr>"
+                                        "<tr><td>h</td><td>info</td></tr>"
+                                        "<tr><td>i</td><td>3,4e38</td></tr>"
+                                        "<tr><td>j</td><td>12 nan</td></tr>");
+    const Rows expected{{"j", 12.0f},
+                        {"i", 3.4e38f},
+                        {"h", 0.0f},
+                        {"g", 0.0f},
+                        {"f", 0.0f, FigureKind::NotFinite},
+                        {"e", 0.0f, FigureKind::NotFinite},
+                        {"d", 0.0f, FigureKind::NotFinite},
+                        {"c", -largest, FigureKind::BeyondSingle},
+                        {"b", largest, FigureKind::BeyondSingle},
+                        {"a", -1000.5f}};
+    QCOMPARE(parseTrafficPage(page), std::optional<Rows>(expected));
+    QCOMPARE(parseTrafficPage(page), stepByStepReading(page));
+}
+
+void TestTrafficParser::findsFigureFault_data()
+{
+    QTest::addColumn<Rows>("months");
+    QTest::addColumn<FigureFault>("fault");
+
+    const TrafficRow plain{"juli 2026", 702.5f};
+    const TrafficRow largest{"groß", std::numeric_limits<float>::max()};
+    QTest::newRow("ordinary") << Rows{plain, {"leer", 0.0f}, largest} << FigureFault::None;
+    QTest::newRow("negative zero") << Rows{{"null", -0.0f}} << FigureFault::None;
+    QTest::newRow("negative current month") << Rows{plain, {"minus", -1000.5f}} << FigureFault::Negative;
+    QTest::newRow("negative older month") << Rows{{"minus", -0.5f}, plain} << FigureFault::Negative;
+    QTest::newRow("written as nan") << Rows{plain, {"nan", 0.0f, FigureKind::NotFinite}} << FigureFault::NotFinite;
+    QTest::newRow("infinite value") << Rows{{"inf", std::numeric_limits<float>::infinity()}, plain}
+                                    << FigureFault::NotFinite;
+    QTest::newRow("not a number value") << Rows{{"nan", std::numeric_limits<float>::quiet_NaN()}}
+                                        << FigureFault::NotFinite;
+    QTest::newRow("beyond single") << Rows{plain, {"1e308", largest.trafficMB, FigureKind::BeyondSingle}}
+                                   << FigureFault::BeyondSingle;
+    QTest::newRow("the newest fault counts")
+        << Rows{{"minus", -1.0f}, {"nan", 0.0f, FigureKind::NotFinite}, plain} << FigureFault::NotFinite;
+}
+
+void TestTrafficParser::findsFigureFault()
+{
+    QFETCH(Rows, months);
+    QFETCH(FigureFault, fault);
+    QCOMPARE(findFigureFault(months), fault);
 }
 
 void TestTrafficParser::returnsRowsBeyondChartLimit()
