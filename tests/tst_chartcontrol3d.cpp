@@ -195,6 +195,7 @@ private slots:
     void tensOfThousandsOfMonthsAreGroupedIntoBars();
     void readableAtTheWindowSize_data();
     void readableAtTheWindowSize();
+    void pageLabelsAreDrawnAsWritten();
 };
 
 void TestChartControl3D::threeDIsLoadedOnlyWhenShown()
@@ -344,6 +345,28 @@ void TestChartControl3D::readableAtTheWindowSize()
     // The month above the limit shows its traffic above the limit's level and, in front of the
     // limit, below it.
     QVERIFY(columnsOnBothSides(image, isTraffic, isLimit) >= 3);
+}
+
+// The graph draws its month labels and the label of a selected bar as text, never as markup; a
+// label of megabytes is drawn cut, as on the 2-D axis.
+void TestChartControl3D::pageLabelsAreDrawnAsWritten()
+{
+    ChartControl chart;
+    chart.resize(800, 500);
+    chart.setChartKind(ChartKind::ThreeD);
+    const QString markup = QStringLiteral("&lt;b&gt;juli&lt;/b&gt;");
+    fill(chart, {markup, QStringLiteral("dezember 2026 ").repeated(300000)}, {100, 412.87}, 1000);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(chart.drawing(), ChartKind::ThreeD);
+    QTRY_COMPARE(shown3D(chart, 1).size(), 2);
+    QBar3DSeries* series = graph(chart)->seriesList().first();
+    QCOMPARE(series->dataProxy()->columnLabels(),
+             (QStringList{markup, QStringLiteral("dezember 2026 dezember 2") + QChar(0x2026)}));
+
+    series->setSelectedBar(QPoint(0, 0));
+    QTRY_VERIFY(!graph(chart)->renderToImage(0, QSize(320, 240)).isNull() && !series->itemLabel().isEmpty());
+    QCOMPARE(series->itemLabel(), QStringLiteral("Traffic, ") + markup + QStringLiteral(": 100 MB"));
 }
 
 QTEST_MAIN(TestChartControl3D)
