@@ -32,8 +32,10 @@ FigureKind figureKind(QStringView text, double value);
 /// Reads a statistics page into its monthly figures, oldest month first (the current month is the
 /// last entry). Returns std::nullopt when the text is not a readable statistics page.
 /// yieldEvents, when given, is called after every few ten thousand characters read, so a caller can
-/// keep its window responsive; it must leave the page's text alone. Time and memory grow linearly
-/// with the page, and reading stops once the table and the mark have been seen.
+/// keep its window responsive; it must leave the page's text alone. Time grows linearly with the
+/// page, and reading stops once the table and the mark have been seen. Beyond the rows it returns,
+/// the reader holds little memory, also for a label or a figure of megabytes: text is read as it
+/// comes once its tag has ended, and a figure is kept only as far as its number needs (FigureText).
 ///
 /// The page is read in lower case with its line breaks removed. It must hold "<table", "</table" and
 /// "traffic-auswertung"; only the stretch from the first "<table" to the first "</table" is read.
