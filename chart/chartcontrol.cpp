@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -540,8 +541,11 @@ void ChartControl::rebuild3D()
         data.monthLabels[bar] = m_grid.drawnLabel(r, true);
     }
     const ChartScale scale = m_grid.valueScale();
-    data.low = scale.low;
-    data.high = scale.high;
+    // The graph's axis holds single-precision numbers: the room above the largest value must not
+    // take it beyond them, where it would read infinite.
+    constexpr double largestSingle = std::numeric_limits<float>::max();
+    data.low = std::max(scale.low, -largestSingle);
+    data.high = std::min(scale.high, largestSingle);
     data.segments = scale.segments;
     data.labelFormat = scale.labelFormat();
     m_graph->setData(data);

@@ -10,9 +10,11 @@
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QBar3DSeries>
 #include <QtDataVisualization/QBarDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -196,6 +198,7 @@ private slots:
     void readableAtTheWindowSize_data();
     void readableAtTheWindowSize();
     void pageLabelsAreDrawnAsWritten();
+    void valuesNearTheLargestSingleKeepTheAxisFinite();
 };
 
 void TestChartControl3D::threeDIsLoadedOnlyWhenShown()
@@ -367,6 +370,23 @@ void TestChartControl3D::pageLabelsAreDrawnAsWritten()
     series->setSelectedBar(QPoint(0, 0));
     QTRY_VERIFY(!graph(chart)->renderToImage(0, QSize(320, 240)).isNull() && !series->itemLabel().isEmpty());
     QCOMPARE(series->itemLabel(), QStringLiteral("Traffic, ") + markup + QStringLiteral(": 100 MB"));
+}
+
+// The value axis leaves room above the largest value; the 3-D graph's axis holds single-precision
+// numbers, which that room must not take beyond.
+void TestChartControl3D::valuesNearTheLargestSingleKeepTheAxisFinite()
+{
+    ChartControl chart;
+    chart.resize(800, 500);
+    chart.setChartKind(ChartKind::ThreeD);
+    fill(chart, {QStringLiteral("juli 2026"), QStringLiteral("august 2026")}, {3.4e38, 100}, 1000);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_COMPARE(shown3D(chart, 1).size(), 2);
+    const QValue3DAxis* axis = graph(chart)->valueAxis();
+    QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()), qPrintable(QString::number(axis->max())));
+    QVERIFY(axis->max() >= 3.4e38f);
+    QVERIFY(axis->min() <= 0.0f);
 }
 
 QTEST_MAIN(TestChartControl3D)
