@@ -8,8 +8,9 @@
 #                    where the longest gap is much longer, the thread waited for a processor (a
 #                    machine busy with other work) rather than working
 #   peak RSS         the driver's peak resident memory (must be < 2 x body + 50 MB)
-#   box CPU %        the processor time the driver used while a limit warning stood open, in percent
-#                    of that time (must be < 5: an open box waits for the user and does nothing)
+#   box CPU %        the processor time the driver used while a limit warning stood open (from 0.5 s
+#                    after it opened, when the chart has been drawn), in percent of that time (must be
+#                    < 5: an open box waits for the user and does nothing)
 #   OK ms            from the Enter in the limit warning to the end of the check
 # Cases (see bench/freeze_server.py): a slow drip, a flood of 200 MB with and without
 # Content-Length, endless bodies over the 256 MB limit (plain and chunked), a valid page of 250 MB,

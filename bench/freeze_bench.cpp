@@ -12,9 +12,9 @@
 //     ok_ms=... outcome=chart|warned|refused rows=R
 // busy_ms is the most processor time the window's thread used between the handling of two events.
 // peak_rss_kb is the process's peak resident memory (VmHWM), so each case runs in its own process.
-// box_cpu_pct is the processor time the whole process used while the limit warning stood open, in
-// percent of that time; ok_ms the time from the Enter to the end of the check; both -1 without a
-// limit warning.
+// box_cpu_pct is the processor time the whole process used while the limit warning stood open (from
+// 0.5 s after it opened), in percent of that time; ok_ms the time from the Enter to the end of the
+// check; both -1 without a limit warning.
 
 #include "chart/chartcontrol.h"
 #include "net/connectionprobe.h"
@@ -48,8 +48,10 @@ public:
 };
 
 const QEvent::Type StampType = QEvent::Type(QEvent::User + 17);
-// How long the limit warning stays open before it is answered.
+// How long the limit warning stays open before it is answered, and after how long in that time the
+// processor time starts to count.
 constexpr int WarningOpenMs = 3000;
+constexpr int WarningSettleMs = 500;
 
 // One clock for both threads: QElapsedTimer's monotonic clock, in nanoseconds since its start.
 QElapsedTimer& benchClock()
@@ -240,9 +242,11 @@ int main(int argc, char* argv[])
         warned = true;
         // Answered from a thread of its own, as a user presses Enter whatever the window is busy with.
         answerer.reset(QThread::create([box, &boxCpuPct, &answeredAt] {
+            // The chart's first drawing, asked for with the evaluation, may still run when the box opens.
+            QThread::msleep(WarningSettleMs);
             const qint64 cpuAtOpen = processCpuNs();
             const qint64 openedAt = benchClock().nsecsElapsed();
-            QThread::msleep(WarningOpenMs);
+            QThread::msleep(WarningOpenMs - WarningSettleMs);
             boxCpuPct = 100.0 * double(processCpuNs() - cpuAtOpen) / double(benchClock().nsecsElapsed() - openedAt);
             answeredAt.storeRelease(benchClock().nsecsElapsed());
             // The box lives until this answer closes it.
