@@ -8,9 +8,14 @@
 #                    where the longest gap is much longer, the thread waited for a processor (a
 #                    machine busy with other work) rather than working
 #   peak RSS         the driver's peak resident memory (must be < 2 x body + 50 MB)
+#   box CPU %        the processor time the driver used while a limit warning stood open (from 0.5 s
+#                    after it opened, when the chart has been drawn), in percent of that time (must be
+#                    < 5: an open box waits for the user and does nothing)
+#   OK ms            from the Enter in the limit warning to the end of the check
 # Cases (see bench/freeze_server.py): a slow drip, a flood of 200 MB with and without
 # Content-Length, endless bodies over the 256 MB limit (plain and chunked), a valid page of 250 MB,
-# and a valid page of 40000 months in the 2-D and in the 3-D chart.
+# a valid page of 40000 months in the 2-D and in the 3-D chart, and a page of 40 MB that is nearly
+# all one month, with a label and a figure of 20 MB each and the limit warning, in 2-D and 3-D.
 #   bench/freeze-bench.sh [runs] [case...]     runs per case, default 3; the figures are medians
 # Built in build-bench/ (Release, the preset "bench"); FREEZE_BENCH may name a driver built elsewhere.
 # Runs on a private Xvfb when xvfb-run is there (the 3-D chart needs OpenGL), else offscreen
@@ -21,7 +26,7 @@ runs=${1:-3}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs] [case...]" >&2; exit 2; }
 shift || true
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(drip flood-length flood-close endless endless-chunk page250 rows rows-3d)
+[ ${#cases[@]} -gt 0 ] || cases=(drip flood-length flood-close endless endless-chunk page250 rows rows-3d cell cell-3d)
 driver=${FREEZE_BENCH:-}
 if [ -z "$driver" ]; then
     cmake --preset bench >/dev/null
@@ -62,15 +67,15 @@ fi
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { sed -nE "s/.*$1=([^ ]+).*/\1/p"; }
 
-printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %s\n' case "body bytes" "gap ms" "median" "p95" "busy ms" \
-    "peak MB" "limit MB" outcome verdict
+printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %9s %9s %s\n' case "body bytes" "gap ms" "median" "p95" \
+    "busy ms" "peak MB" "limit MB" "box CPU %" "OK ms" outcome verdict
 failed=0
 for name in "${cases[@]}"; do
     server_case=$name
     args=()
-    if [ "$name" = rows-3d ]; then
+    if [[ "$name" == *-3d ]]; then
         command -v xvfb-run >/dev/null || { echo "$name: skipped, needs xvfb-run"; continue; }
-        server_case=rows
+        server_case=${name%-3d}
         args=(--3d)
     fi
     echo "$server_case" >"$work/case"
@@ -97,11 +102,15 @@ for name in "${cases[@]}"; do
     busy=$(field busy_ms <"$work/$name" | median)
     peak=$(field peak_rss_kb <"$work/$name" | median | awk '{ printf "%.0f", $1 / 1024 }')
     limit=$(awk -v b="$body" 'BEGIN { printf "%.0f", 2 * b / 1048576 + 50 }')
+    # -1: no limit warning was opened.
+    boxcpu=$(field box_cpu_pct <"$work/$name" | median | awk '{ print ($1 < 0) ? "-" : $1 }')
+    ok=$(field ok_ms <"$work/$name" | median | awk '{ print ($1 < 0) ? "-" : $1 }')
     outcomes=$(field outcome <"$work/$name" | sort -u | paste -sd/)
-    verdict=$(awk -v g="$gap" -v p="$peak" -v l="$limit" 'BEGIN { print (g < 100 && p < l) ? "pass" : "FAIL" }')
+    verdict=$(awk -v g="$gap" -v p="$peak" -v l="$limit" -v c="$boxcpu" \
+        'BEGIN { print (g < 100 && p < l && (c == "-" || c < 5)) ? "pass" : "FAIL" }')
     [ "$verdict" = pass ] || failed=1
-    printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %s\n' "$name" "$body" "$gap" "$mid" "$p95" "$busy" "$peak" \
-        "$limit" "$outcomes" "$verdict"
+    printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %9s %9s %s\n' "$name" "$body" "$gap" "$mid" "$p95" "$busy" \
+        "$peak" "$limit" "$boxcpu" "$ok" "$outcomes" "$verdict"
     if [ -n "${FREEZE_BENCH_RAW:-}" ]; then
         sed 's/^/    /' "$work/$name"
     fi

@@ -5,11 +5,16 @@
 //
 // A thread of its own posts an event with its posting time to the window's thread every 10 ms,
 // from the press of "&Prüfen" until the check has ended (the chart shown, or the refusal box open;
-// the box is answered). Each event's delay is the time from its posting to its handling. Prints
-// one line:
-//     events=N max_ms=... median_ms=... p95_ms=... busy_ms=... peak_rss_kb=... outcome=chart|refused rows=R
+// the box is answered). Each event's delay is the time from its posting to its handling. A limit
+// warning is left open for 3 s, as a user reads it, and then answered with Enter, posted like a
+// key press. Prints one line:
+//     events=N max_ms=... median_ms=... p95_ms=... busy_ms=... peak_rss_kb=... box_cpu_pct=...
+//     ok_ms=... outcome=chart|warned|refused rows=R
 // busy_ms is the most processor time the window's thread used between the handling of two events.
 // peak_rss_kb is the process's peak resident memory (VmHWM), so each case runs in its own process.
+// box_cpu_pct is the processor time the whole process used while the limit warning stood open (from
+// 0.5 s after it opened), in percent of that time; ok_ms the time from the Enter to the end of the
+// check; both -1 without a limit warning.
 
 #include "chart/chartcontrol.h"
 #include "net/connectionprobe.h"
@@ -20,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -41,6 +48,10 @@ public:
 };
 
 const QEvent::Type StampType = QEvent::Type(QEvent::User + 17);
+// How long the limit warning stays open before it is answered, and after how long in that time the
+// processor time starts to count.
+constexpr int WarningOpenMs = 3000;
+constexpr int WarningSettleMs = 500;
 
 // One clock for both threads: QElapsedTimer's monotonic clock, in nanoseconds since its start.
 QElapsedTimer& benchClock()
@@ -127,6 +138,14 @@ private:
     QAtomicInt m_running = 1;
 };
 
+// The processor time all threads of the process have used, in nanoseconds.
+qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 qint64 peakResidentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -195,13 +214,45 @@ int main(int argc, char* argv[])
             app.quit();
         });
     };
-    QObject::connect(&form.check(), &TrafficCheck::evaluated, &app, [&] { end(QStringLiteral("chart")); });
+    bool warned = false;
+    double boxCpuPct = -1;
+    double okMs = -1;
+    QAtomicInteger<qint64> answeredAt = 0;
+    std::unique_ptr<QThread> answerer;
+    QObject::connect(&form.check(), &TrafficCheck::evaluated, &app, [&] {
+        if (const qint64 answered = answeredAt.loadAcquire(); answered != 0) {
+            okMs = double(benchClock().nsecsElapsed() - answered) / 1e6;
+        }
+        end(warned ? QStringLiteral("warned") : QStringLiteral("chart"));
+    });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            end(form.check().stage() == CheckStage::ShowingRefusal ? QStringLiteral("refused") : QStringLiteral("box"));
-            box->accept();
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
         }
+        if (form.check().stage() == CheckStage::ShowingRefusal) {
+            end(QStringLiteral("refused"));
+            box->accept();
+            return;
+        }
+        if (warned) {
+            return;
+        }
+        warned = true;
+        // Answered from a thread of its own, as a user presses Enter whatever the window is busy with.
+        answerer.reset(QThread::create([box, &boxCpuPct, &answeredAt] {
+            // The chart's first drawing, asked for with the evaluation, may still run when the box opens.
+            QThread::msleep(WarningSettleMs);
+            const qint64 cpuAtOpen = processCpuNs();
+            const qint64 openedAt = benchClock().nsecsElapsed();
+            QThread::msleep(WarningOpenMs - WarningSettleMs);
+            boxCpuPct = 100.0 * double(processCpuNs() - cpuAtOpen) / double(benchClock().nsecsElapsed() - openedAt);
+            answeredAt.storeRelease(benchClock().nsecsElapsed());
+            // The box lives until this answer closes it.
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        }));
+        answerer->start();
     });
     watch.start(20);
     QTimer::singleShot(5 * 60 * 1000, &app, [&] { end(QStringLiteral("timeout")); });
@@ -212,11 +263,15 @@ int main(int argc, char* argv[])
     });
     app.exec();
     poster.wait();
+    if (answerer) {
+        answerer->wait();
+    }
 
     const std::vector<double>& delays = recorder.delaysMs;
-    std::printf("events=%zu max_ms=%.1f median_ms=%.1f p95_ms=%.1f busy_ms=%.1f peak_rss_kb=%lld outcome=%s rows=%d\n",
+    std::printf("events=%zu max_ms=%.1f median_ms=%.1f p95_ms=%.1f busy_ms=%.1f peak_rss_kb=%lld box_cpu_pct=%.1f "
+                "ok_ms=%.1f outcome=%s rows=%d\n",
                 delays.size(), delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()),
-                percentile(delays, 0.5), percentile(delays, 0.95), recorder.longestBusyMs, peakResidentKb(),
-                qPrintable(outcome), form.chartControl().rowCount());
+                percentile(delays, 0.5), percentile(delays, 0.95), recorder.longestBusyMs, peakResidentKb(), boxCpuPct,
+                okMs, qPrintable(outcome), form.chartControl().rowCount());
     return 0;
 }

@@ -15,6 +15,9 @@ body of the case that CASE_FILE names at that moment; after each answer the serv
     page250       a valid statistics page of 250 MB: a table of 40000 months behind a comment of
                   about 247 MB in the page's head, which the parser has to read through
     rows          a valid statistics page of 40000 months (about 3 MB): more rows than the chart numbers
+    cell          a valid statistics page of 40 MB, nearly all of it one month: a label of 20 MB and a
+                  figure of 20 MB of digits, about 100000000 MB with its decimals, so that the limit
+                  warning of the driver's limit opens
 """
 
 import os
@@ -51,10 +54,28 @@ def statistics_page(months, size=0):
     return head + b"<!--\r\n" + padding + b"-->\r\n" + tail
 
 
+def enormous_cell_page():
+    """One month whose label and figure take 20 MB each, behind eleven ordinary months."""
+    label = (b"dezember 2026 " * (20 * MB // 14 + 1))[:20 * MB]
+    figure = b"99.999.999," + b"9" * (20 * MB - 11)
+    table = page_table(11)
+    row = b"<TR><TD>" + label + b"</TD><TD align=\"right\">" + figure + b" MB</TD><TD>1</TD></TR>\r\n"
+    # The current month is the table's first data row, after the two heading rows.
+    at = table.index(b"<TR><TD>")
+    return page_head() + b"</HEAD>\r\n" + table[:at] + row + b"  " + table[at:]
+
+
 SMALL_PAGE = statistics_page(12)
 ROWS_PAGE = statistics_page(40000)
 PAGES = {}
 PAGES_LOCK = threading.Lock()
+
+
+def big_cell_page():
+    with PAGES_LOCK:
+        if "cell" not in PAGES:
+            PAGES["cell"] = enormous_cell_page()
+        return PAGES["cell"]
 
 
 def big_page():
@@ -127,6 +148,8 @@ def serve(conn, case_file, count_file):
             sent = send_body(conn, big_page())
         elif case == "rows":
             sent = send_body(conn, ROWS_PAGE)
+        elif case == "cell":
+            sent = send_body(conn, big_cell_page())
         else:
             conn.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
     except OSError:
@@ -140,6 +163,7 @@ def serve(conn, case_file, count_file):
 def main():
     port_file, case_file, count_file = sys.argv[1], sys.argv[2], sys.argv[3]
     big_page()
+    big_cell_page()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))

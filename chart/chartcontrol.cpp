@@ -15,12 +15,14 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QStackedLayout>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -86,6 +88,9 @@ void ChartControl::setUp2D()
 
     m_currentMonth = new QLabel(m_page2D);
     m_currentMonth->setObjectName(QStringLiteral("currentMonthLabel"));
+    // The month's label comes from the page: shown as it is written, never as markup.
+    m_currentMonth->setTextFormat(Qt::PlainText);
+    m_currentMonth->setWordWrap(true);
     m_currentMonth->setAlignment(Qt::AlignCenter);
     QFont bold = m_currentMonth->font();
     bold.setBold(true);
@@ -460,7 +465,7 @@ void ChartControl::updateCurrentMonth2D()
 {
     const QString summary = m_grid.newestRowSummary();
     m_currentMonth->setText(summary.isEmpty() ? QString()
-                                              : m_grid.rowLabel(rowCount()).trimmed() + QStringLiteral(": ") + summary);
+                                              : m_grid.drawnLabel(rowCount()) + QStringLiteral(": ") + summary);
     m_currentMonth->setVisible(!summary.isEmpty());
 }
 
@@ -472,8 +477,10 @@ void ChartControl::showRowToolTip(const QPointF& point, bool entered)
         return;
     }
     const QLocale german(QLocale::German);
-    m_view->setToolTip(m_grid.rowLabel(row).trimmed() + QStringLiteral(": ") + german.toString(value(row, 1), 'f', 2) +
-                       QStringLiteral(" MB"));
+    const QString text = m_grid.rowLabel(row).trimmed() + QStringLiteral(": ") +
+                         german.toString(value(row, 1), 'f', 2) + QStringLiteral(" MB");
+    // A tooltip takes text that looks like markup as markup; the page's label is shown as written.
+    m_view->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
 }
 
 QString ChartControl::currentMonthText() const
@@ -531,11 +538,14 @@ void ChartControl::rebuild3D()
         while (groupStart(bar + 1) < r) {
             ++bar;
         }
-        data.monthLabels[bar] = ChartGrid::shortLabel(m_grid.rowLabel(r));
+        data.monthLabels[bar] = m_grid.drawnLabel(r, true);
     }
     const ChartScale scale = m_grid.valueScale();
-    data.low = scale.low;
-    data.high = scale.high;
+    // The graph's axis holds single-precision numbers: the room above the largest value must not
+    // take it beyond them, where it would read infinite.
+    constexpr double largestSingle = std::numeric_limits<float>::max();
+    data.low = std::max(scale.low, -largestSingle);
+    data.high = std::min(scale.high, largestSingle);
     data.segments = scale.segments;
     data.labelFormat = scale.labelFormat();
     m_graph->setData(data);

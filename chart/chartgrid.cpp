@@ -19,6 +19,20 @@ double storable(double value)
     return std::isfinite(value) && std::abs(value) <= std::numeric_limits<float>::max() ? value : 0;
 }
 
+// Cuts text to at most length characters, ending a cut one with "…".
+QString cut(QStringView text, qsizetype length)
+{
+    return text.size() <= length ? text.toString() : text.first(length).toString() + QChar(0x2026);
+}
+
+// A page may hold a label of many megabytes; the grid keeps no more of it than a tooltip shows,
+// and no copy of the rest.
+QString keptLabel(const QString& label)
+{
+    return label.size() <= ChartGrid::MaxLabelLength ? label
+                                                     : cut(QStringView(label).trimmed(), ChartGrid::MaxLabelLength);
+}
+
 } // namespace
 
 ChartScale ChartScale::around(double low, double high)
@@ -71,7 +85,7 @@ void ChartGrid::setRows(int columnCount, const QList<Row>& rows)
     m_columns = QList<QList<double>>(columnCount, QList<double>(count, 0.0));
     for (qsizetype r = 0; r < count; ++r) {
         const Row& row = rows[first + r];
-        m_labels.append(row.label);
+        m_labels.append(keptLabel(row.label));
         const qsizetype given = std::min<qsizetype>(columnCount, row.values.size());
         for (qsizetype c = 0; c < given; ++c) {
             m_columns[c][r] = storable(row.values[c]);
@@ -97,6 +111,16 @@ bool ChartGrid::contains(int row, int column) const
 QString ChartGrid::rowLabel(int row) const
 {
     return row >= 1 && row <= rowCount() ? m_labels[row - 1] : QString();
+}
+
+QString ChartGrid::drawnLabel(int row, bool shortened) const
+{
+    return drawnForm(rowLabel(row), shortened);
+}
+
+QString ChartGrid::drawnForm(const QString& label, bool shortened)
+{
+    return cut(shortened ? shortLabel(label) : QStringView(label).trimmed(), MaxDrawnLabelLength);
 }
 
 double ChartGrid::value(int row, int column) const
@@ -191,7 +215,7 @@ RowLabelLayout ChartGrid::labelLayout(double axisWidth, const LabelMetrics& metr
             return false;
         }
         return std::all_of(m_labels.cbegin(), m_labels.cend(), [&](const QString& label) {
-            return metrics.textWidth(shortened ? shortLabel(label) : label.trimmed()) + metrics.padding <= perRow;
+            return metrics.textWidth(drawnForm(label, shortened)) + metrics.padding <= perRow;
         });
     };
     if (fitFlat(false)) {
@@ -237,7 +261,7 @@ QStringList ChartGrid::distinctLabels(const QList<int>& rows, bool shortened) co
     labels.reserve(rows.size());
     QSet<QString> used;
     for (int row : rows) {
-        QString text = shortened ? shortLabel(rowLabel(row)) : rowLabel(row).trimmed();
+        QString text = drawnLabel(row, shortened);
         while (used.contains(text)) {
             text.append(QChar(0x200B));
         }

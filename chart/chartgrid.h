@@ -55,6 +55,11 @@ public:
     /// The most rows the grid holds.
     static constexpr int MaxRows = 32767;
     static constexpr int MaxColumns = 255;
+    /// The most characters of a label the grid keeps: a tooltip shows that much whole and still
+    /// fits on the screen.
+    static constexpr int MaxLabelLength = 120;
+    /// The most characters of a label drawn along the axis or above the chart.
+    static constexpr int MaxDrawnLabelLength = 24;
 
     struct Row
     {
@@ -66,13 +71,17 @@ public:
     /// Replaces the grid by columnCount columns and the given rows, oldest first. Of more than
     /// MaxRows rows only the newest (last) are kept. Missing values are 0, values beyond the
     /// column count are dropped, and so is a value that is not a finite single-precision number:
-    /// it reads as 0.
+    /// it reads as 0. A label of more than MaxLabelLength characters is kept without the blanks
+    /// around it and, where still longer, cut to that many and ended with "…".
     void setRows(int columnCount, const QList<Row>& rows);
 
     int rowCount() const;
     int columnCount() const;
-    /// The label as it was given.
+    /// The label as it was given, or as it was kept where it was longer than MaxLabelLength.
     QString rowLabel(int row) const;
+    /// The label as the chart draws it: trimmed, or in its short form where shortened, and cut to
+    /// MaxDrawnLabelLength characters with "…" after them.
+    QString drawnLabel(int row, bool shortened = false) const;
     double value(int row, int column) const;
     /// "Traffic" for column 1, "Limit" for column 2, "Spalte n" for further ones.
     static QString columnLabel(int column);
@@ -93,7 +102,7 @@ public:
     /// The value axis that holds every value of the grid.
     ChartScale valueScale() const;
 
-    /// The layout of the row labels along an axis axisWidth pixels wide. Flat labels share it among
+    /// The layout of the drawn row labels along an axis axisWidth pixels wide. Flat labels share it among
     /// the rows and one slot more, so that none stands out beyond the axis. The labels lie flat where every one fits
     /// its row, whole or else shortened. Otherwise they stand upright and shortened: on every row in the largest font
     /// size, down to the smallest, at which they fit; where not even that fits, in the font's own
@@ -104,7 +113,7 @@ public:
     /// The rows that carry a label on every step-th row, ascending. They are counted back from the
     /// last row, so that the newest row always keeps its label.
     QList<int> labelledRows(int step) const;
-    /// The trimmed labels of rows, or their short forms, equal ones told apart by trailing zero-width
+    /// The drawn labels of rows, shortened or not, equal ones told apart by trailing zero-width
     /// spaces, for an axis that keeps only one of equal labels.
     QStringList distinctLabels(const QList<int>& rows, bool shortened = false) const;
     /// The short form of a month label: "Dez 26" for "  dezember 2026". A label that is no German
@@ -113,6 +122,7 @@ public:
 
 private:
     bool contains(int row, int column) const;
+    static QString drawnForm(const QString& label, bool shortened);
 
     QStringList m_labels;
     /// Column by column.

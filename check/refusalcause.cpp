@@ -107,3 +107,18 @@ QString refusalCauseForUnreadablePage()
 {
     return Prefix + QStringLiteral("Die Seite enthält keine lesbare Traffic-Tabelle");
 }
+
+QString refusalCauseForFigureFault(FigureFault fault)
+{
+    switch (fault) {
+    case FigureFault::None:
+        break;
+    case FigureFault::Negative:
+        return Prefix + QStringLiteral("Die Traffic-Tabelle enthält einen negativen Wert");
+    case FigureFault::NotFinite:
+        return Prefix + QStringLiteral("Die Traffic-Tabelle enthält einen Wert, der keine endliche Zahl ist");
+    case FigureFault::BeyondSingle:
+        return Prefix + QStringLiteral("Die Traffic-Tabelle enthält einen unmöglich großen Wert");
+    }
+    return {};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page/figurecheck.h"
+
 #include <QString>
 
 /// The line below the refusal that tells the user, in German, why the check was refused. code is
@@ -11,3 +13,6 @@ QString refusalCauseForInvalidDomain();
 
 /// The same line for a page that arrived whole but holds no readable traffic table.
 QString refusalCauseForUnreadablePage();
+
+/// The same line for a page refused for a figure that cannot be traffic; empty for FigureFault::None.
+QString refusalCauseForFigureFault(FigureFault fault);

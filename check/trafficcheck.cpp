@@ -6,6 +6,7 @@
 #include "check/trafficchart.h"
 #include "net/connectionprobe.h"
 #include "net/pagefetcher.h"
+#include "page/figurecheck.h"
 #include "util/numbers.h"
 #include "util/placeholders.h"
 
@@ -196,6 +197,10 @@ void TrafficCheck::onPageRead()
     }
     m_rows = m_reading.result();
     showStatus(StatusComplete);
+    if (const FigureFault fault = m_rows ? findFigureFault(*m_rows) : FigureFault::None; fault != FigureFault::None) {
+        m_rows.reset();
+        m_refusalCause = refusalCauseForFigureFault(fault);
+    }
     if (!m_rows) {
         handle(CheckEvent::PageRefused);
         return;

@@ -45,7 +45,7 @@ std::optional<Rows> stepByStepReading(const QString& page)
         }
         QString figure = cells[1];
         figure.remove(u'.').replace(u',', u'.');
-        rows.append({cells[0], Numbers::readFigure(figure)});
+        rows.append({cells[0], Numbers::readFigure(figure), figureKind(figure, Numbers::readNumber(figure))});
     }
     if (rows.isEmpty()) {
         return std::nullopt;

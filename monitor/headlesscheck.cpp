@@ -6,6 +6,7 @@
 #include "check/requesturl.h"
 #include "monitor/outputfile.h"
 #include "monitor/passwordsource.h"
+#include "page/figurecheck.h"
 #include "settings/inifile.h"
 #include "settings/paths.h"
 #include "util/numbers.h"
@@ -112,6 +113,10 @@ void HeadlessCheck::onPage(const QByteArray& body)
     const std::optional<QList<TrafficRow>> months = readStatisticsPage(body, m_fetcher.contentType());
     if (!months) {
         finish(failedCheck(CheckStatus::Unknown, refusalCauseForUnreadablePage(), m_site));
+        return;
+    }
+    if (const FigureFault fault = findFigureFault(*months); fault != FigureFault::None) {
+        finish(failedCheck(CheckStatus::Unknown, refusalCauseForFigureFault(fault), m_site));
         return;
     }
     finish(evaluateCheck(*months, m_limitMB, m_options, m_today, m_site));

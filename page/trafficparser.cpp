@@ -1,11 +1,15 @@
 #include "page/trafficparser.h"
 
+#include "page/figuretext.h"
 #include "page/htmlsplit.h"
 #include "page/pagetext.h"
 #include "util/numbers.h"
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -16,6 +20,8 @@ namespace {
 // Characters of the page normalized at a time: with their source they stay in the processor's
 // cache while the block is searched and read, so a long page costs no more per character.
 constexpr qsizetype BlockSize = 1 << 16;
+// A piece of text this long is read as it comes, not once it is whole.
+constexpr qsizetype LongText = BlockSize;
 constexpr qsizetype HeadingRows = 2;
 constexpr QStringView TableStart = u"<table";
 constexpr QStringView TableEnd = u"</table";
@@ -42,6 +48,8 @@ public:
             m_pos = m_page[m_pos].unicode() < 0x80 ? copyAscii(end) : copyOther(end);
         }
     }
+
+    void overwrite(qsizetype at, QChar c) { m_window[at] = c; }
 
     void discardFront(qsizetype count)
     {
@@ -207,27 +215,45 @@ private:
     void addToCell(QStringView part)
     {
         if (m_cell == 0) {
-            m_label += part;
+            addToLabel(part);
         } else if (m_cell == 1) {
             addToFigure(part);
         }
     }
 
+    // A label may run to megabytes: its room grows by an eighth at a time, not twice over.
+    void addToLabel(QStringView part)
+    {
+        if (m_label.size() + part.size() > m_label.capacity()) {
+            m_label.reserve(m_label.size() + part.size() + m_label.size() / 8);
+        }
+        m_label += part;
+    }
+
+    // A long label is handed on itself, its spare room given back, where a copy would take its
+    // memory once more.
+    QString takeLabel()
+    {
+        if (m_label.size() <= LongText) {
+            return QString(m_label.constData(), m_label.size());
+        }
+        QString label = std::exchange(m_label, QString());
+        label.squeeze();
+        return label;
+    }
+
     void addToFigure(QStringView part)
     {
-        m_figure += part;
+        m_figure.append(part);
         m_figureHasText =
             m_figureHasText || std::any_of(part.begin(), part.end(), [](QChar c) { return !c.isSpace(); });
     }
 
-    // The figure is written with "." grouping thousands and "," as decimal comma.
-    float figure()
+    TrafficRow row()
     {
-        QChar* const begin = m_figure.data();
-        QChar* const end = std::remove(begin, begin + m_figure.size(), QChar(u'.'));
-        std::replace(begin, end, QChar(u','), QChar(u'.'));
-        m_figure.truncate(end - begin);
-        return Numbers::readFigure(m_figure);
+        const QString figure = m_figure.text();
+        const double value = Numbers::readNumber(figure);
+        return {takeLabel(), Numbers::roundToSingle(value), figureKind(figure, value)};
     }
 
     // Blanks after the last cell end are the page's indentation, not a cell.
@@ -236,17 +262,17 @@ private:
     void endRow()
     {
         if (m_rowNumber++ >= HeadingRows && hasFigure()) {
-            m_rows.append({QString(m_label.constData(), m_label.size()), figure()});
+            m_rows.append(row());
         }
         m_label.resize(0);
-        m_figure.resize(0);
+        m_figure.clear();
         m_cell = 0;
         m_figureHasText = false;
     }
 
     QList<TrafficRow> m_rows;
     QString m_label;
-    QString m_figure;
+    FigureText m_figure;
     qsizetype m_cell = 0;
     qsizetype m_rowNumber = 0;
     bool m_figureHasText = false;
@@ -318,14 +344,43 @@ private:
         }
         m_tableRead = m_tableEnd >= 0;
         const qsizetype end = m_tableRead ? m_tableEnd : lastSettledOpen();
-        if (end < m_pieceStart) {
+        if (end >= m_pieceStart) {
+            HtmlPieceReader pieces(m_text.window().sliced(m_pieceStart, end - m_pieceStart));
+            while (pieces.next()) {
+                m_rows.addText(pieces.text());
+            }
+            m_pieceStart = end + 1;
+            m_pieceSearched = 0;
+        }
+        if (!m_tableRead) {
+            readLongPiece();
+        }
+    }
+
+    // A piece is read once the next "<" ends it. One that runs over many blocks, a label of
+    // megabytes, would stay in the window whole until then: once its tag has ended, its text is
+    // handed on as it comes. What is left of it is then marked to read on the same way: after
+    // ">" as text, after ">>" as text cut off by a second ">". A mark is written over text already
+    // read, and only once the page's mark has been found, since it might cut one that spans blocks.
+    void readLongPiece()
+    {
+        if (!m_markFound || m_settled - m_pieceStart <= LongText) {
             return;
         }
-        HtmlPieceReader pieces(m_text.window().sliced(m_pieceStart, end - m_pieceStart));
-        while (pieces.next()) {
-            m_rows.addText(pieces.text());
+        const QStringView piece = m_text.window().sliced(m_pieceStart, m_settled - m_pieceStart);
+        const qsizetype tagEnd = piece.indexOf(u'>', m_pieceSearched);
+        if (tagEnd < 0) {
+            // All text if no ">" comes before its end, else a tag: only its end tells.
+            m_pieceSearched = piece.size();
+            return;
         }
-        m_pieceStart = end + 1;
+        const qsizetype textEnd = piece.indexOf(u'>', tagEnd + 1);
+        m_rows.addText(piece.sliced(tagEnd + 1, (textEnd < 0 ? piece.size() : textEnd) - tagEnd - 1));
+        m_pieceStart = m_settled - (textEnd < 0 ? 1 : 2);
+        m_pieceSearched = 0;
+        for (qsizetype i = m_pieceStart; i < m_settled; ++i) {
+            m_text.overwrite(i, u'>');
+        }
     }
 
     // A "<" ends a piece only once the characters after it show that it starts no end tag that
@@ -360,6 +415,8 @@ private:
     RowReader m_rows;
     qsizetype m_searched = 0;
     qsizetype m_pieceStart = -1;
+    // How much of the piece at m_pieceStart is known to hold no ">".
+    qsizetype m_pieceSearched = 0;
     qsizetype m_settled = -1;
     qsizetype m_tableEnd = -1;
     bool m_tableOpen = false;
@@ -367,7 +424,38 @@ private:
     bool m_markFound = false;
 };
 
+// The words a number that is not finite is written as, as C's printf and strtod know them.
+bool namesNonFinite(QStringView word)
+{
+    return word.compare(u"nan", Qt::CaseInsensitive) == 0 || word.compare(u"inf", Qt::CaseInsensitive) == 0 ||
+           word.compare(u"infinity", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+FigureKind figureKind(QStringView text, double value)
+{
+    if (std::abs(value) > double(std::numeric_limits<float>::max())) {
+        return FigureKind::BeyondSingle;
+    }
+    // Blanks, tabs and line feeds are skipped as the number reader skips them.
+    qsizetype start = 0;
+    const auto skipBlanks = [&] {
+        while (start < text.size() && (text[start] == u' ' || text[start] == u'\t' || text[start] == u'\n')) {
+            ++start;
+        }
+    };
+    skipBlanks();
+    if (start < text.size() && (text[start] == u'-' || text[start] == u'+')) {
+        ++start;
+        skipBlanks();
+    }
+    qsizetype end = start;
+    while (end < text.size() && text[end].isLetter()) {
+        ++end;
+    }
+    return namesNonFinite(text.sliced(start, end - start)) ? FigureKind::NotFinite : FigureKind::Number;
+}
 
 std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::function<void()>& yieldEvents)
 {

@@ -11,6 +11,7 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
+#include <QTextDocument>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -102,6 +103,18 @@ QValueAxis* valueAxis(const ChartControl& chart)
     return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
 }
 
+// What a label, or a tooltip, shows of its text: text that looks like markup is shown as markup
+// unless the label is set to plain text.
+QString shownText(const QString& text, Qt::TextFormat format = Qt::AutoText)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text))) {
+        return text;
+    }
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
 int pixelsNear(const QImage& image, const QColor& color)
 {
     int count = 0;
@@ -129,6 +142,8 @@ private slots:
     void fillingIsDrawnAsSteps();
     void laterFillingReplacesAllRows();
     void currentMonthAndHoveredMonthAreNamed();
+    void pageLabelsAreShownAsWritten_data();
+    void pageLabelsAreShownAsWritten();
     void valuesAreDrawnAsTheGridHoldsThem_data();
     void valuesAreDrawnAsTheGridHoldsThem();
     void emptyFillingDrawsEmptySeries();
@@ -221,7 +236,7 @@ void TestChartControl::currentMonthAndHoveredMonthAreNamed()
     QVERIFY(traffic);
     emit traffic->hovered(QPointF(2.4, 1000), true);
     auto* view = chart.findChild<QChartView*>(QStringLiteral("chartView"));
-    QCOMPARE(view->toolTip(), QStringLiteral("september 2026: 1.120,00 MB"));
+    QCOMPARE(shownText(view->toolTip()), QStringLiteral("september 2026: 1.120,00 MB"));
     emit traffic->hovered(QPointF(2.4, 1000), false);
     QVERIFY(view->toolTip().isEmpty());
 
@@ -257,6 +272,47 @@ void TestChartControl::laterFillingReplacesAllRows()
     QCOMPARE(drawnLabels(chart).size(), 6);
     QCOMPARE(monthAxis(chart)->max(), 6.0);
     QVERIFY(valueAxis(chart)->max() >= 1500.0);
+}
+
+void TestChartControl::pageLabelsAreShownAsWritten_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("drawn");
+    QTest::addColumn<QString>("inToolTip");
+    const QString ellipsis(QChar(0x2026));
+    const QString month = QStringLiteral("dezember 2026 ");
+    QTest::newRow("character references") << "  &lt;b&gt;juli&lt;/b&gt;"
+                                          << "&lt;b&gt;juli&lt;/b&gt;"
+                                          << "&lt;b&gt;juli&lt;/b&gt;";
+    QTest::newRow("tags") << "<b>juli</b> <img src=x>"
+                          << "<b>juli</b> <img src=x>"
+                          << "<b>juli</b> <img src=x>";
+    QTest::newRow("a label of megabytes") << "    " + month.repeated(300000) << "dezember 2026 dezember 2" + ellipsis
+                                          << month.repeated(9).left(120) + ellipsis;
+}
+
+// The labels come from the page: every place that shows one shows its text as written, and a label
+// of megabytes is cut, so that it neither takes the chart's room nor holds up the window.
+void TestChartControl::pageLabelsAreShownAsWritten()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, drawn);
+    QFETCH(QString, inToolTip);
+    ChartControl chart;
+    chart.resize(900, 400);
+    chart.show();
+    fill(chart, {{QStringLiteral("juni 2026"), 100}, {label, 412.87}}, 1000);
+    QTRY_COMPARE(chart.monthLabels2D().size(), 2);
+    QCOMPARE(chart.monthLabels2D().last()->text(), drawn);
+    QCOMPARE(drawnLabels(chart).value(2), drawn);
+    const auto* line = chart.findChild<QLabel*>(QStringLiteral("currentMonthLabel"));
+    QCOMPARE(shownText(line->text(), line->textFormat()), drawn + QStringLiteral(": 412,87 MB · 41 %"));
+
+    auto* traffic = qobject_cast<QAreaSeries*>(chart.chart2D()->series().first());
+    emit traffic->hovered(QPointF(1.5, 400), true);
+    const auto* view = chart.findChild<QChartView*>(QStringLiteral("chartView"));
+    QCOMPARE(shownText(view->toolTip()), inToolTip + QStringLiteral(": 412,87 MB"));
+    QVERIFY2(chart.chart2D()->plotArea().height() > view->height() / 2, "the month labels take the chart's room");
 }
 
 void TestChartControl::valuesAreDrawnAsTheGridHoldsThem_data()

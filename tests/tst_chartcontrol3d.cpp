@@ -10,9 +10,11 @@
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QBar3DSeries>
 #include <QtDataVisualization/QBarDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -195,6 +197,8 @@ private slots:
     void tensOfThousandsOfMonthsAreGroupedIntoBars();
     void readableAtTheWindowSize_data();
     void readableAtTheWindowSize();
+    void pageLabelsAreDrawnAsWritten();
+    void valuesNearTheLargestSingleKeepTheAxisFinite();
 };
 
 void TestChartControl3D::threeDIsLoadedOnlyWhenShown()
@@ -344,6 +348,45 @@ void TestChartControl3D::readableAtTheWindowSize()
     // The month above the limit shows its traffic above the limit's level and, in front of the
     // limit, below it.
     QVERIFY(columnsOnBothSides(image, isTraffic, isLimit) >= 3);
+}
+
+// The graph draws its month labels and the label of a selected bar as text, never as markup; a
+// label of megabytes is drawn cut, as on the 2-D axis.
+void TestChartControl3D::pageLabelsAreDrawnAsWritten()
+{
+    ChartControl chart;
+    chart.resize(800, 500);
+    chart.setChartKind(ChartKind::ThreeD);
+    const QString markup = QStringLiteral("&lt;b&gt;juli&lt;/b&gt;");
+    fill(chart, {markup, QStringLiteral("dezember 2026 ").repeated(300000)}, {100, 412.87}, 1000);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(chart.drawing(), ChartKind::ThreeD);
+    QTRY_COMPARE(shown3D(chart, 1).size(), 2);
+    QBar3DSeries* series = graph(chart)->seriesList().first();
+    QCOMPARE(series->dataProxy()->columnLabels(),
+             (QStringList{markup, QStringLiteral("dezember 2026 dezember 2") + QChar(0x2026)}));
+
+    series->setSelectedBar(QPoint(0, 0));
+    QTRY_VERIFY(!graph(chart)->renderToImage(0, QSize(320, 240)).isNull() && !series->itemLabel().isEmpty());
+    QCOMPARE(series->itemLabel(), QStringLiteral("Traffic, ") + markup + QStringLiteral(": 100 MB"));
+}
+
+// The value axis leaves room above the largest value; the 3-D graph's axis holds single-precision
+// numbers, which that room must not take beyond.
+void TestChartControl3D::valuesNearTheLargestSingleKeepTheAxisFinite()
+{
+    ChartControl chart;
+    chart.resize(800, 500);
+    chart.setChartKind(ChartKind::ThreeD);
+    fill(chart, {QStringLiteral("juli 2026"), QStringLiteral("august 2026")}, {3.4e38, 100}, 1000);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_COMPARE(shown3D(chart, 1).size(), 2);
+    const QValue3DAxis* axis = graph(chart)->valueAxis();
+    QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()), qPrintable(QString::number(axis->max())));
+    QVERIFY(axis->max() >= 3.4e38f);
+    QVERIFY(axis->min() <= 0.0f);
 }
 
 QTEST_MAIN(TestChartControl3D)

@@ -64,6 +64,8 @@ private slots:
     void labelStepKeepsToTheMostLabels_data();
     void labelStepKeepsToTheMostLabels();
     void equalLabelsAreToldApart();
+    void longLabelsAreKeptBoundedAndDrawnCut_data();
+    void longLabelsAreKeptBoundedAndDrawnCut();
 };
 
 void TestChartGrid::rowsAreKeptAsGiven()
@@ -304,7 +306,7 @@ void TestChartGrid::labelsLieFlatOnlyWhereAllFit_data()
     QTest::newRow("few rows, wide") << QStringList(3, month) << 1000.0 << RowLabelLayout{0, 1, false, 12};
     QTest::newRow("shortened fits flat") << QStringList(3, month) << 300.0 << RowLabelLayout{0, 1, true, 12};
     QTest::newRow("one long among short ones without a short form")
-        << QStringList{"jan", "feb", month.repeated(3)} << 1000.0 << RowLabelLayout{-90, 1, true, 12};
+        << QStringList{"jan", "feb", month.repeated(3)} << 600.0 << RowLabelLayout{-90, 1, true, 12};
     QTest::newRow("fits exactly, blanks not counted")
         << QStringList{"  abcdefghij  "} << 164.0 << RowLabelLayout{0, 1, false, 12};
     QTest::newRow("a pixel too narrow") << QStringList{"abcdefghij"} << 163.0 << RowLabelLayout{-90, 1, true, 12};
@@ -316,6 +318,9 @@ void TestChartGrid::labelsLieFlatOnlyWhereAllFit_data()
     QTest::newRow("many years") << QStringList(600, month) << 500.0 << RowLabelLayout{-90, 21, true, 12};
     QTest::newRow("no width") << QStringList(10, month) << -50.0 << RowLabelLayout{-90, 170, true, 12};
     QTest::newRow("no rows") << QStringList() << 1000.0 << RowLabelLayout{0, 1, false, 12};
+    QTest::newRow("a label of megabytes lies flat, cut")
+        << QStringList{"juli 2026", QStringLiteral("dezember 2026 ").repeated(300000)} << 1000.0
+        << RowLabelLayout{0, 1, false, 12};
 }
 
 void TestChartGrid::labelsLieFlatOnlyWhereAllFit()
@@ -412,6 +417,45 @@ void TestChartGrid::equalLabelsAreToldApart()
     // Months of different names may shorten to the same form.
     const ChartGrid months = gridOf({QStringLiteral("dezember 2026"), QStringLiteral("Dezember 2026")});
     QCOMPARE(months.distinctLabels({1, 2}, true), (QStringList{"Dez 26", "Dez 26" + mark}));
+}
+
+void TestChartGrid::longLabelsAreKeptBoundedAndDrawnCut_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("drawn");
+    QTest::addColumn<QString>("drawnShort");
+    const QString blanks(200, u' ');
+    const QString ellipsis(QChar(0x2026));
+    const QString month = QStringLiteral("dezember 2026 ");
+    QTest::newRow("a month as on the page") << "  dezember 2026"
+                                            << "  dezember 2026"
+                                            << "dezember 2026"
+                                            << "Dez 26";
+    QTest::newRow("long only by its blanks") << blanks + "dezember 2026" + blanks << "dezember 2026"
+                                             << "dezember 2026"
+                                             << "Dez 26";
+    QTest::newRow("as long as a drawn label")
+        << QString(24, u'z') << QString(24, u'z') << QString(24, u'z') << QString(24, u'z');
+    QTest::newRow("as long as a kept label")
+        << QString(120, u'x') << QString(120, u'x') << QString(24, u'x') + ellipsis << QString(24, u'x') + ellipsis;
+    QTest::newRow("longer than a kept label") << " " + QString(121, u'y') << QString(120, u'y') + ellipsis
+                                              << QString(24, u'y') + ellipsis << QString(24, u'y') + ellipsis;
+    QTest::newRow("megabytes") << blanks + month.repeated(300000) << month.repeated(9).left(120) + ellipsis
+                               << "dezember 2026 dezember 2" + ellipsis << "dezember 2026 dezember 2" + ellipsis;
+}
+
+// The tooltip shows the kept label whole; the axis, the line over the chart and the 3-D graph
+// draw it cut.
+void TestChartGrid::longLabelsAreKeptBoundedAndDrawnCut()
+{
+    QFETCH(QString, label);
+    const ChartGrid grid = gridOf({label});
+    QTEST(grid.rowLabel(1), "kept");
+    QTEST(grid.drawnLabel(1), "drawn");
+    QTEST(grid.drawnLabel(1, true), "drawnShort");
+    QTEST(grid.distinctLabels({1}).constFirst(), "drawn");
+    QTEST(grid.distinctLabels({1}, true).constFirst(), "drawnShort");
 }
 
 QTEST_GUILESS_MAIN(TestChartGrid)

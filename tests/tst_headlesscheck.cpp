@@ -451,6 +451,17 @@ void TestHeadlessCheck::realProgram_data()
                                         << QStringList{} << 3 << "TRAFFIC UNKNOWN - ";
     QTest::newRow("bad argument") << sample << "1000" << Password << QStringList{"--format", "xml"} << 3
                                   << "TRAFFIC UNKNOWN - ";
+    const auto months = [](const QByteArray& current) {
+        return trafficPage({{"Dezember 2026", current}, {"November 2026", "702 MB"}});
+    };
+    QTest::newRow("negative figure") << months("-1.000,5 MB") << "1000" << Password << QStringList{} << 3
+                                     << "TRAFFIC UNKNOWN - Ursache: Die Traffic-Tabelle enthält einen negativen Wert";
+    QTest::newRow("figure not a number")
+        << months("nan MB") << "1000" << Password << QStringList{} << 3
+        << "TRAFFIC UNKNOWN - Ursache: Die Traffic-Tabelle enthält einen Wert, der keine endliche Zahl ist";
+    QTest::newRow("figure beyond single precision")
+        << months("1e308") << "1000" << Password << QStringList{} << 3
+        << "TRAFFIC UNKNOWN - Ursache: Die Traffic-Tabelle enthält einen unmöglich großen Wert";
 }
 
 void TestHeadlessCheck::realProgram()

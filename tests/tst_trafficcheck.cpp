@@ -218,6 +218,22 @@ void TestTrafficCheck::refusalNamesItsCause_data()
     QTest::newRow("domain with user info") << Domain::WithUserInfo << page << "Ursache: Domain-Name ungültig";
     QTest::newRow("no statistics page") << Domain::TestServer << HttpTestServer::page("<html>Wartung</html>")
                                         << "Ursache: Die Seite enthält keine lesbare Traffic-Tabelle";
+    // Figures that cannot be traffic: the page is refused whole, whichever month holds them.
+    const auto months = [](const QByteArray& current, const QByteArray& older) {
+        return HttpTestServer::page(trafficPage({{"Dezember 2026", current}, {"November 2026", older}}));
+    };
+    QTest::newRow("negative current month") << Domain::TestServer << months("-1.000,5 MB", "702 MB")
+                                            << "Ursache: Die Traffic-Tabelle enthält einen negativen Wert";
+    QTest::newRow("negative older month") << Domain::TestServer << months("702 MB", "-0,5 MB")
+                                          << "Ursache: Die Traffic-Tabelle enthält einen negativen Wert";
+    QTest::newRow("current month nan")
+        << Domain::TestServer << months("nan MB", "702 MB")
+        << "Ursache: Die Traffic-Tabelle enthält einen Wert, der keine endliche Zahl ist";
+    QTest::newRow("older month infinite")
+        << Domain::TestServer << months("702 MB", "inf MB")
+        << "Ursache: Die Traffic-Tabelle enthält einen Wert, der keine endliche Zahl ist";
+    QTest::newRow("beyond single precision") << Domain::TestServer << months("1e308", "702 MB")
+                                             << "Ursache: Die Traffic-Tabelle enthält einen unmöglich großen Wert";
 }
 
 // The refusal's own text stays; the cause follows it as a line of its own.
@@ -250,6 +266,7 @@ void TestTrafficCheck::refusalNamesItsCause()
              qPrintable(text));
     QCOMPARE(text.section(u'\r', -1), cause);
     QCOMPARE(m_view->boxes.first().icon, MainView::Icon::Error);
+    QCOMPARE(m_view->recordingChart.shown, 0);
     // A domain that gives no address sends nothing, and no transfer report points elsewhere.
     if (cause.endsWith(QStringLiteral("Domain-Name ungültig"))) {
         QCOMPARE(m_view->boxes.first().detail, QString());

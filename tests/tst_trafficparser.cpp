@@ -1,3 +1,5 @@
+#include "page/figurecheck.h"
+#include "page/figuretext.h"
 #include "page/htmlsplit.h"
 #include "page/pagetext.h"
 #include "page/trafficparser.h"
@@ -8,11 +10,18 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <bit>
+#include <limits>
+
 using Rows = QList<TrafficRow>;
 
 char* toString(const TrafficRow& row)
 {
-    return QTest::toString(QStringLiteral("{\"%1\", %2}").arg(row.label).arg(double(row.trafficMB), 0, 'g', 9));
+    static const char* const kinds[] = {"", ", NotFinite", ", BeyondSingle"};
+    return QTest::toString(QStringLiteral("{\"%1\", %2%3}")
+                               .arg(row.label)
+                               .arg(double(row.trafficMB), 0, 'g', 9)
+                               .arg(QLatin1String(kinds[int(row.figure)])));
 }
 
 class TestTrafficParser : public QObject
@@ -25,12 +34,20 @@ private slots:
     void readsTable();
     void refuses_data();
     void refuses();
+    void tellsFiguresThatCannotBeTraffic();
+    void findsFigureFault_data();
+    void findsFigureFault();
     void returnsRowsBeyondChartLimit();
     void yieldsWhileReading();
     void matchesStepByStepReading();
     void matchesStepByStepAcrossBlocks_data();
     void matchesStepByStepAcrossBlocks();
     void readsPieceSpanningBlocks();
+    void readsLongPiecesAsTheyCome_data();
+    void readsLongPiecesAsTheyCome();
+    void keepsLongFiguresShort_data();
+    void keepsLongFiguresShort();
+    void keepsRandomLongFiguresShort();
     void readsBodyDecodedInBlocks_data();
     void readsBodyDecodedInBlocks();
 
@@ -95,7 +112,7 @@ std::optional<Rows> stepByStepReading(const QString& page)
         }
         QString figure = cells[1];
         figure.remove(u'.').replace(u',', u'.');
-        rows.append({cells[0], Numbers::readFigure(figure)});
+        rows.append({cells[0], Numbers::readFigure(figure), figureKind(figure, Numbers::readNumber(figure))});
     }
     if (rows.isEmpty()) {
         return std::nullopt;
@@ -229,6 +246,63 @@ void TestTrafficParser::refuses()
     QCOMPARE(parseTrafficPage(page), std::nullopt);
 }
 
+// Such figures are read as ever; the row only tells what they were written as.
+void TestTrafficParser::tellsFiguresThatCannotBeTraffic()
+{
+    const float largest = std::numeric_limits<float>::max();
+    const QString page = statisticsPage("<tr><td>a</td><td>-1.000,5 MB</td></tr>"
+                                        "<tr><td>b</td><td>1e308</td></tr>"
+                                        "<tr><td>c</td><td>-1E39 MB</td></tr>"
+                                        "<tr><td>d</td><td> NaN MB</td></tr>"
+                                        "<tr><td>e</td><td>inf MB</td></tr>"
+                                        "<tr><td>f</td><td>- Infinity</td></tr>"
+                                        "<tr><td>g</td><td>n/a</td></tr>"
+                                        "<tr><td>h</td><td>info</td></tr>"
+                                        "<tr><td>i</td><td>3,4e38</td></tr>"
+                                        "<tr><td>j</td><td>12 nan</td></tr>");
+    const Rows expected{{"j", 12.0f},
+                        {"i", 3.4e38f},
+                        {"h", 0.0f},
+                        {"g", 0.0f},
+                        {"f", 0.0f, FigureKind::NotFinite},
+                        {"e", 0.0f, FigureKind::NotFinite},
+                        {"d", 0.0f, FigureKind::NotFinite},
+                        {"c", -largest, FigureKind::BeyondSingle},
+                        {"b", largest, FigureKind::BeyondSingle},
+                        {"a", -1000.5f}};
+    QCOMPARE(parseTrafficPage(page), std::optional<Rows>(expected));
+    QCOMPARE(parseTrafficPage(page), stepByStepReading(page));
+}
+
+void TestTrafficParser::findsFigureFault_data()
+{
+    QTest::addColumn<Rows>("months");
+    QTest::addColumn<FigureFault>("fault");
+
+    const TrafficRow plain{"juli 2026", 702.5f};
+    const TrafficRow largest{"groß", std::numeric_limits<float>::max()};
+    QTest::newRow("ordinary") << Rows{plain, {"leer", 0.0f}, largest} << FigureFault::None;
+    QTest::newRow("negative zero") << Rows{{"null", -0.0f}} << FigureFault::None;
+    QTest::newRow("negative current month") << Rows{plain, {"minus", -1000.5f}} << FigureFault::Negative;
+    QTest::newRow("negative older month") << Rows{{"minus", -0.5f}, plain} << FigureFault::Negative;
+    QTest::newRow("written as nan") << Rows{plain, {"nan", 0.0f, FigureKind::NotFinite}} << FigureFault::NotFinite;
+    QTest::newRow("infinite value") << Rows{{"inf", std::numeric_limits<float>::infinity()}, plain}
+                                    << FigureFault::NotFinite;
+    QTest::newRow("not a number value") << Rows{{"nan", std::numeric_limits<float>::quiet_NaN()}}
+                                        << FigureFault::NotFinite;
+    QTest::newRow("beyond single") << Rows{plain, {"1e308", largest.trafficMB, FigureKind::BeyondSingle}}
+                                   << FigureFault::BeyondSingle;
+    QTest::newRow("the newest fault counts")
+        << Rows{{"minus", -1.0f}, {"nan", 0.0f, FigureKind::NotFinite}, plain} << FigureFault::NotFinite;
+}
+
+void TestTrafficParser::findsFigureFault()
+{
+    QFETCH(Rows, months);
+    QFETCH(FigureFault, fault);
+    QCOMPARE(findFigureFault(months), fault);
+}
+
 void TestTrafficParser::returnsRowsBeyondChartLimit()
 {
     const int count = 40000;
@@ -310,6 +384,166 @@ void TestTrafficParser::readsPieceSpanningBlocks()
     const std::optional<Rows> rows =
         parseTrafficPage(statisticsPage(monthRows(2) + "<tr><td>" + label + "</td><td>7</td></tr>" + monthRows(1)));
     QCOMPARE(rows, (std::optional<Rows>(Rows{{"monat 0", 0.5f}, {label, 7.0f}, {"monat 1", 1.5f}, {"monat 0", 0.5f}})));
+}
+
+void TestTrafficParser::readsLongPiecesAsTheyCome_data()
+{
+    QTest::addColumn<QString>("row");
+    const QString longText = QStringLiteral("Dezember 2026 ").repeated(20000);
+    QTest::newRow("a label of many blocks") << "<tr><td>" + longText + "</td><td align=right>702,5 MB</td></tr>";
+    QTest::newRow("a figure of many blocks")
+        << "<tr><td>Juli</td><td>99.999.999," + QString(300000, u'9') + "</td></tr>";
+    QTest::newRow("a second > cuts the rest") << "<tr><td>" + longText + " > " + longText + "</td><td>7</td></tr>";
+    QTest::newRow("the rest runs on over blocks after a second >")
+        << "<tr><td>a > " + longText + "</td><td>7</td><td>" + longText + "</td></tr>";
+    QTest::newRow("a tag of many blocks") << "<tr><td " + longText + ">juli</td><td>7</td></tr>";
+    QTest::newRow("a piece of many blocks without >") << "<tr><td>a</td><td>7 <" + longText + "</td></tr>";
+    QTest::newRow("an end tag across a block end")
+        << "<tr><td>" + longText.left(3 * BlockSize - 10) + "</td><td>7</td></tr>";
+}
+
+// A piece of text longer than a few blocks is read as it comes: it reads as a whole one does.
+void TestTrafficParser::readsLongPiecesAsTheyCome()
+{
+    QFETCH(QString, row);
+    for (qsizetype shift : {0, 1, 3, 4, 5, 17}) {
+        const QString page = QString(shift, u' ') + statisticsPage(monthRows(2) + row + monthRows(1));
+        const std::optional<Rows> rows = parseTrafficPage(page);
+        QVERIFY(rows);
+        QCOMPARE(rows, stepByStepReading(page));
+        QCOMPARE(readStatisticsPage(page.toUtf8(), "text/html; charset=utf-8"), rows);
+    }
+}
+
+namespace {
+
+// The figure as the number reader takes it, step by step.
+QString figureAsRead(QString figure)
+{
+    return figure.remove(u'.').replace(u',', u'.');
+}
+
+// Fails the test unless text reads as the same number, bit for bit, and the same kind as the whole
+// figure, and is short.
+void compareWithWholeFigure(const QString& figure, const FigureText& text)
+{
+    const QString whole = figureAsRead(figure);
+    const QString kept = text.text();
+    const double value = Numbers::readNumber(whole);
+    QCOMPARE(std::bit_cast<quint64>(Numbers::readNumber(kept)), std::bit_cast<quint64>(value));
+    QCOMPARE(figureKind(kept, value), figureKind(whole, value));
+    QVERIFY(kept.size() <= std::max<qsizetype>(whole.size(), 1000));
+    if (whole.size() <= FigureText::MaxKeptLength) {
+        QCOMPARE(kept, whole);
+    }
+}
+
+} // namespace
+
+void TestTrafficParser::keepsLongFiguresShort_data()
+{
+    QTest::addColumn<QString>("figure");
+    const QString nines(20000, u'9');
+    const QString zeros(5000, u'0');
+    const QString blanks(5000, u' ');
+    QTest::newRow("short") << "1.234,5 MB";
+    QTest::newRow("digits") << nines;
+    QTest::newRow("negative digits") << "-" + nines;
+    QTest::newRow("decimals") << "99.999.999," + nines + " MB";
+    QTest::newRow("leading zeros") << zeros + "1.234,5";
+    QTest::newRow("zeros after the comma") << "0," + QString(30, u'0') + "15" + nines;
+    QTest::newRow("too small") << "0," + zeros + "15";
+    QTest::newRow("only zeros") << "-" + zeros + "," + zeros;
+    QTest::newRow("exponent after the digits") << "1" + zeros + "e-4990";
+    QTest::newRow("exponent far after the digits") << "1" + zeros + blanks + "E" + blanks + "-" + blanks + "4990";
+    QTest::newRow("exponent of many digits") << "1e" + zeros + "5";
+    QTest::newRow("exponent too large") << "1e" + nines;
+    QTest::newRow("letter without exponent") << nines.left(5000) + "e" + blanks + "x";
+    QTest::newRow("sign without exponent") << nines.left(5000) + "e-" + blanks + "-5";
+    QTest::newRow("blanks among the digits") << QStringLiteral("12 ").repeated(3000) + "e-5990";
+    QTest::newRow("second comma ends the number") << "1,5," + nines;
+    QTest::newRow("rounded up by a late digit") << "9007199254740993," + zeros + "1";
+    QTest::newRow("halfway, rounded to even") << "9007199254740993," + zeros;
+    QTest::newRow("text after the number") << "12,5 MB" + QString(10000, u'x');
+    QTest::newRow("no number") << blanks + "- NaN " + nines;
+    QTest::newRow("infinity") << blanks + "Infinity" + blanks;
+    QTest::newRow("longer word") << blanks + "infinityx";
+    QTest::newRow("two signs") << blanks + "--5" + nines;
+    QTest::newRow("comma without digits") << blanks + ",e5" + nines;
+}
+
+// A figure of megabytes is not kept whole, yet reads as if it were.
+void TestTrafficParser::keepsLongFiguresShort()
+{
+    QFETCH(QString, figure);
+    for (qsizetype part : {1, 7, 4096, 100000}) {
+        FigureText text;
+        for (qsizetype at = 0; at < figure.size(); at += part) {
+            text.append(QStringView(figure).sliced(at, std::min(part, figure.size() - at)));
+        }
+        compareWithWholeFigure(figure, text);
+        if (QTest::currentTestFailed()) {
+            qInfo() << "in parts of" << part;
+            return;
+        }
+    }
+}
+
+// Random figures of a few thousand characters, most of them a number: blanks, a sign, digits with
+// thousands points, zeros, blanks and a decimal comma among them, an exponent or something like one,
+// and text after it.
+void TestTrafficParser::keepsRandomLongFiguresShort()
+{
+    QRandomGenerator random(20261213);
+    const auto chance = [&](int percent) { return int(random.bounded(100)) < percent; };
+    const auto blanks = [&] {
+        static const QString kinds = QStringLiteral(" \t\n");
+        return chance(30) ? QString(random.bounded(chance(20) ? 3000 : 3), kinds[random.bounded(3)]) : QString();
+    };
+    const auto digits = [&](int most) {
+        QString text;
+        const int count = random.bounded(most + 1);
+        while (text.size() < count) {
+            const int what = random.bounded(20);
+            text += what == 0 ? QString(random.bounded(2000), u'0') : what == 1 ? blanks() : what == 2 ? "." : "";
+            text += QChar(u'0' + random.bounded(10));
+        }
+        return text;
+    };
+    static const QStringList signs{"", "", "-", "+", "--", "+-"};
+    static const QStringList ends{"", " MB", "x", ",5", ".", "-1", "nan", "e", "ä", "\u00a0"};
+    static const QStringList words{"nan", "NaN", "inf", "Infinity", "infinityx", "nanu", "mb", "e5", ".5"};
+    FigureText text;
+    for (int i = 0; i < 600; ++i) {
+        QString figure = blanks() + signs[random.bounded(6)] + blanks();
+        if (chance(85)) {
+            figure += digits(chance(50) ? 20 : 6000);
+            if (chance(50)) {
+                figure += "," + digits(chance(50) ? 10 : 4000);
+            }
+            if (chance(50)) {
+                figure += blanks() + (chance(50) ? "e" : "E") + blanks() + signs[random.bounded(6)] + blanks() +
+                          (chance(20) ? QString(random.bounded(4000), u'0') : QString()) + digits(chance(80) ? 3 : 30);
+            }
+        } else {
+            figure += words[random.bounded(int(words.size()))];
+        }
+        figure += ends[random.bounded(int(ends.size()))] + blanks();
+        if (chance(50)) {
+            figure.prepend(QString(FigureText::MaxKeptLength, u' '));
+        }
+        text.clear();
+        for (qsizetype at = 0; at < figure.size();) {
+            const qsizetype part = std::min<qsizetype>(1 + random.bounded(5000), figure.size() - at);
+            text.append(QStringView(figure).sliced(at, part));
+            at += part;
+        }
+        compareWithWholeFigure(figure, text);
+        if (QTest::currentTestFailed()) {
+            qInfo() << "figure" << i << figure.simplified().left(300);
+            return;
+        }
+    }
 }
 
 void TestTrafficParser::readsBodyDecodedInBlocks_data()
