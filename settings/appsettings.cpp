@@ -1,7 +1,5 @@
 #include "settings/appsettings.h"
 
-#include "settings/replacedfile.h"
-
 #include <QSettings>
 
 namespace AppSettings {
@@ -19,9 +17,6 @@ QSettings openStore()
 bool saveAppSetting(const QString& key, const QVariant& value)
 {
     QSettings store = openStore();
-    // The settings store cleans up its own lock after a crash, but not the new content that a
-    // crash between writing and renaming left beside the file.
-    ReplacedFile::removeLeftovers(store.fileName());
     store.setValue(key, value.toString());
     // Written at once, so that a failure reaches the caller while the user still sees the change.
     store.sync();

@@ -1,14 +1,31 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
-/// Files that are replaced as a whole: the new content is written beside the file and then renamed
-/// over it (QSaveFile, and the settings store's own writes).
+/// Files that are replaced as a whole: the new content is written into a file of its own beside
+/// the file and renamed over it once it is complete on the disk.
 namespace ReplacedFile {
 
+/// How a replacement ended.
+enum class Outcome {
+    Replaced,     ///< the file holds the new content
+    Failed,       ///< the new content could not be written whole; the file is as it was
+    SymbolicLink, ///< the path is a symbolic link, which is neither written through nor replaced
+};
+
+/// Replaces the file at path by content, with the given permissions. The content goes into a new
+/// file beside path, unbuffered, is synced to the disk and closed; only when every one of these
+/// steps succeeded is it renamed over path. A write that fails on the way (a full disk, a folder
+/// that cannot be written) leaves the old file untouched and removes the new one. Also removes what
+/// earlier replacements of path that were cut short left beside it.
+Outcome replace(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions);
+
 /// Removes what replacements of path that were cut short (the program killed or the machine off
-/// between writing and renaming) left beside it: files named like path plus "." and six letters
-/// or digits. Other files beside it stay.
+/// between writing and renaming) left beside it. Those files carry a hidden name of this program's
+/// own making ("." + the file's name + ".pegelwart-neu." + six letters or digits); every other file
+/// beside path stays, whatever its name.
 void removeLeftovers(const QString& path);
 
 } // namespace ReplacedFile

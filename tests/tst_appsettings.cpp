@@ -66,7 +66,7 @@ private slots:
     void savedValuesAreTextInTheUserFile();
     void savedValueOutlivesTheProcess();
     void failedSaveIsReported();
-    void saveRemovesLeftoversOfCutWrites();
+    void saveLeavesOtherFilesAlone();
 };
 
 void TstAppSettings::initTestCase()
@@ -152,17 +152,14 @@ void TstAppSettings::failedSaveIsReported()
     QCOMPARE(runSelf({QStringLiteral("save"), QStringLiteral("LAN"), QStringLiteral("1")}, env).exitCode, 0);
 }
 
-// A crash between writing the new content and renaming it over the file leaves it beside the file;
-// the next save removes it, and only it.
-void TstAppSettings::saveRemovesLeftoversOfCutWrites()
+// Files beside the settings file are the user's, whatever their names: a save removes none of them.
+void TstAppSettings::saveLeavesOtherFilesAlone()
 {
     QVERIFY(saveAppSetting(QStringLiteral("LAN"), 1));
     const QDir folder = QFileInfo(expectedFile()).absoluteDir();
-    const QStringList leftovers = {QStringLiteral("Pegelwart.conf.GYNjoD"), QStringLiteral("Pegelwart.conf.a1B2c3")};
-    const QStringList others = {QStringLiteral("Pegelwart.conf.bak"), QStringLiteral("Pegelwart.conf.GYNjo"),
-                                QStringLiteral("Pegelwart.conf.GYNjoDx"), QStringLiteral("Pegelwart.conf.GY-joD"),
-                                QStringLiteral("Andere.conf.GYNjoD")};
-    for (const QString& name : leftovers + others) {
+    const QStringList others = {QStringLiteral("Pegelwart.conf.backup"), QStringLiteral("Pegelwart.conf.GYNjoD"),
+                                QStringLiteral("Pegelwart.conf.bak"), QStringLiteral("Andere.conf.GYNjoD")};
+    for (const QString& name : others) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
