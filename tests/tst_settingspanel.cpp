@@ -8,7 +8,9 @@
 #include "window/mainwindow.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +20,21 @@
 #include <QTest>
 
 using namespace TestSupport;
+
+namespace {
+
+// How the user leaves an account field, or the window with the focus still in the field.
+enum class Leave { Tab, Return, HideButton, CloseButton, End, SessionEnd };
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Leave)
 
 // The settings panel on the real window: what each option stores, the LAN/proxy dependency,
 // the proxy dialog, the account fields in the INI file, the window placement and the resize layout.
@@ -42,6 +59,8 @@ private slots:
     void longestTextReadsBackOneMoreIsRefused_data();
     void longestTextReadsBackOneMoreIsRefused();
     void failedIniWriteIsReported();
+    void unchangedFieldIsNotWritten_data();
+    void unchangedFieldIsNotWritten();
     void placementRestored_data();
     void placementRestored();
     void resizeMovesPanels();
@@ -50,6 +69,8 @@ private:
     std::unique_ptr<MainWindow> loadForm();
     QString stored(const char* key) { return AppSettings::getAppSetting(QLatin1String(key), QStringLiteral("absent")); }
     QString storedField(int index);
+    void storeAccount(const QStringList& texts);
+    void leave(MainWindow& form, QLineEdit* edit, Leave how);
     QCheckBox* box(MainWindow& form, const char* name) { return form.findChild<QCheckBox*>(QLatin1String(name)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -508,6 +529,101 @@ void TestSettingsPanel::failedIniWriteIsReported()
     QTRY_VERIFY(seen.seen);
     QVERIFY2(seen.text.contains(m_ini), qPrintable(seen.text));
     QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
+}
+
+void TestSettingsPanel::storeAccount(const QStringList& texts)
+{
+    SystemStoredTextRandom random;
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY(IniStore().writeIniValue(QStringLiteral("common"), QString::number(i),
+                                         *StoredText::encodeStoredText(texts.at(i), random), m_ini));
+    }
+}
+
+void TestSettingsPanel::leave(MainWindow& form, QLineEdit* edit, Leave how)
+{
+    switch (how) {
+    case Leave::Tab:
+        QTest::keyClick(edit, Qt::Key_Tab);
+        break;
+    case Leave::Return:
+        QTest::keyClick(edit, Qt::Key_Return);
+        break;
+    case Leave::HideButton:
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
+        break;
+    case Leave::CloseButton:
+        form.close();
+        break;
+    case Leave::End:
+        form.requestUnload(UnloadReason::Program);
+        break;
+    case Leave::SessionEnd:
+        form.requestUnload(UnloadReason::SessionEnd);
+        break;
+    }
+}
+
+void TestSettingsPanel::unchangedFieldIsNotWritten_data()
+{
+    QTest::addColumn<Leave>("how");
+    QTest::addColumn<QString>("typed"); // typed over the stored text; "" types nothing
+    QTest::newRow("tab") << Leave::Tab << "";
+    QTest::newRow("return") << Leave::Return << "";
+    QTest::newRow("hide button") << Leave::HideButton << "";
+    QTest::newRow("close button") << Leave::CloseButton << "";
+    QTest::newRow("end") << Leave::End << "";
+    QTest::newRow("session end") << Leave::SessionEnd << "";
+    QTest::newRow("changed and changed back, tab") << Leave::Tab << "www.beispiel.de";
+    QTest::newRow("changed and changed back, end") << Leave::End << "www.beispiel.de";
+}
+
+// Every coding draws a new mask, so a field written again changes the file although its text did
+// not: a field is written only when its text differs from the stored one. Leaving a field, hiding
+// the window and ending the program leave the file as it is when nothing was changed.
+void TestSettingsPanel::unchangedFieldIsNotWritten()
+{
+    QFETCH(Leave, how);
+    QFETCH(QString, typed);
+    storeAccount(
+        {QStringLiteral("www.beispiel.de"), QStringLiteral("1000"), QStringLiteral("web1"), QStringLiteral("geheim")});
+    const QByteArray before = fileBytes(m_ini);
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const char* name : {"domainEdit", "loginEdit", "passwordEdit", "limitEdit"}) {
+        auto* edit = form->findChild<QLineEdit*>(QLatin1String(name));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        if (!typed.isEmpty() && edit->objectName() == QLatin1String("domainEdit")) {
+            edit->setText(QStringLiteral("anders.example"));
+            edit->setText(typed);
+        }
+        leave(*form, edit, how);
+        QCOMPARE(fileBytes(m_ini), before);
+        if (form->isUnloaded()) {
+            break;
+        }
+        form->showWindow();
+    }
+    QCOMPARE(fileBytes(m_ini), before);
+
+    // A changed field is written once; leaving it again writes nothing more.
+    auto again = loadForm();
+    QVERIFY(QTest::qWaitForWindowActive(again.get()));
+    auto* login = again->findChild<QLineEdit*>(QStringLiteral("loginEdit"));
+    login->setFocus();
+    QTRY_VERIFY(login->hasFocus());
+    login->setText(QStringLiteral("web2"));
+    QTest::keyClick(login, Qt::Key_Tab);
+    QCOMPARE(storedField(2), QStringLiteral("web2"));
+    const QByteArray changed = fileBytes(m_ini);
+    QVERIFY(changed != before);
+    login->setFocus();
+    QTRY_VERIFY(login->hasFocus());
+    QTest::keyClick(login, Qt::Key_Tab);
+    again->requestUnload(UnloadReason::Program);
+    QCOMPARE(fileBytes(m_ini), changed);
 }
 
 void TestSettingsPanel::placementRestored_data()
