@@ -1,5 +1,6 @@
 #include "chart/chartcontrol.h"
 #include "fakeprobe.h"
+#include "fulldisk.h"
 #include "modalanswer.h"
 #include "settings/appsettings.h"
 #include "settings/inifile.h"
@@ -32,6 +33,23 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// Answers every message box that opens from now on and counts them, until the test ends.
+struct BoxCounter
+{
+    int count = 0;
+    SeenDialog last;
+    void answerAll()
+    {
+        onNextModal(
+            [this](QDialog* dialog) {
+                ++count;
+                pressButton(dialog, QMessageBox::Ok);
+                answerAll();
+            },
+            &last, 100000);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Leave)
@@ -61,6 +79,8 @@ private slots:
     void failedIniWriteIsReported();
     void unchangedFieldIsNotWritten_data();
     void unchangedFieldIsNotWritten();
+    void boxTakingTheFocusDoesNotStoreTheField();
+    void fullDiskAtStartKeepsTheAccountFile();
     void placementRestored_data();
     void placementRestored();
     void resizeMovesPanels();
@@ -624,6 +644,79 @@ void TestSettingsPanel::unchangedFieldIsNotWritten()
     QTest::keyClick(login, Qt::Key_Tab);
     again->requestUnload(UnloadReason::Program);
     QCOMPARE(fileBytes(m_ini), changed);
+}
+
+// A box that takes the focus from a field is not the user leaving the field: the field is stored
+// when the user leaves it. Otherwise a box that tells of a failed write, taking the focus, would
+// write the field again, fail again and open the next box.
+void TestSettingsPanel::boxTakingTheFocusDoesNotStoreTheField()
+{
+    QFile blocker(m_dir->filePath(QStringLiteral("datei")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_ini = m_dir->filePath(QStringLiteral("datei/Pegelwart.INI"));
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTRY_VERIFY(domain->hasFocus());
+    QTest::keyClicks(domain, QStringLiteral("x.example"));
+    BoxCounter boxes;
+    boxes.answerAll();
+    // A box of the program's own opens while the user types (the limit warning of a check, say).
+    static_cast<MainView&>(*form).messageBox(QStringLiteral("Eine Meldung"), MainView::Icon::Information);
+    QTRY_COMPARE(boxes.count, 1);
+    QTest::qWait(500);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.last.text, QStringLiteral("Eine Meldung"));
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    domain->setFocus();
+    QTRY_VERIFY(domain->hasFocus());
+    QTest::keyClick(domain, Qt::Key_Tab);
+    QTRY_COMPARE(boxes.count, 2);
+    QVERIFY2(boxes.last.text.contains(m_ini), qPrintable(boxes.last.text));
+    QTest::qWait(500);
+    QCOMPARE(boxes.count, 2);
+}
+
+// A full disk at the start: the options stored at load cannot be written and a box says so. Once
+// it is answered and the program ends with the focus in a field, the account file is as it was:
+// nothing was changed, so nothing is written, and a write that failed would have left it whole.
+void TestSettingsPanel::fullDiskAtStartKeepsTheAccountFile()
+{
+    const QString settings = AppSettings::appSettingsFile();
+    const QString folder = QFileInfo(settings).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    FullDisk disk(folder);
+    if (!disk.isMounted()) {
+        QSKIP("mounting a small file system needs root");
+    }
+    m_ini = disk.filePath(QStringLiteral("Pegelwart.INI"));
+    storeAccount(
+        {QStringLiteral("www.beispiel.de"), QStringLiteral("1000"), QStringLiteral("web1"), QStringLiteral("geheim")});
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("LAN"), 1));
+    const QByteArray account = fileBytes(m_ini);
+    const QByteArray options = fileBytes(settings);
+    QVERIFY(disk.fill(0));
+
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    auto form = loadForm();
+    QVERIFY(form);
+    QTRY_VERIFY(seen.seen);
+    QVERIFY2(seen.text.contains(settings), qPrintable(seen.text));
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTRY_VERIFY(domain->hasFocus());
+    QTest::keyClick(domain, Qt::Key_Tab);
+    form->requestUnload(UnloadReason::SessionEnd);
+    QVERIFY(form->isUnloaded());
+    QCOMPARE(fileBytes(m_ini), account);
+    QCOMPARE(fileBytes(settings), options);
 }
 
 void TestSettingsPanel::placementRestored_data()

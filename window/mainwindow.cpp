@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -194,7 +195,10 @@ void MainWindow::createSettingsFrame()
         caption->setBuddy(input);
         setTwipsGeometry(input, 1680, top, 1515, 315);
         m_accountEdits[int(field.field)] = input;
-        connect(input, &QLineEdit::editingFinished, this, [this, which = field.field] { validateField(which); });
+        // Stored when confirmed with Return or left (eventFilter sees the focus leave). Not on
+        // editingFinished: it comes once per edit, and that one may have gone to a box that took
+        // the focus, so that leaving the field afterwards would store nothing.
+        connect(input, &QLineEdit::returnPressed, this, [this, which = field.field] { validateField(which); });
         top += 360;
     }
     accountEdit(AccountField::Password)->setEchoMode(QLineEdit::Password);
@@ -461,6 +465,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             onUserBroughtWindowUp();
         }
         break;
+    case QEvent::FocusOut:
+        // A menu of the field's own opening is no leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            for (AccountField field : AllAccountFields) {
+                if (watched == accountEdit(field)) {
+                    onFieldLeft(field);
+                }
+            }
+        }
+        break;
     default:
         break;
     }
@@ -550,12 +564,25 @@ void MainWindow::centerNoDataLabel()
 
 void MainWindow::storePendingEdit()
 {
-    // An edit whose box still has the focus has not been stored yet; closing must not lose it.
+    // An edit whose box still has the window's focus has not been stored yet; closing must not lose
+    // it. The window's own focus counts, as a box or another program may hold the keyboard now.
     for (AccountField field : AllAccountFields) {
-        if (accountEdit(field)->hasFocus()) {
+        if (accountEdit(field) == focusWidget()) {
             validateField(field);
         }
     }
+}
+
+void MainWindow::onFieldLeft(AccountField field)
+{
+    // A box of the program's taking the focus is not the user leaving the field: a box about a
+    // failed store would otherwise store the field again, and fail again. The edit is stored when
+    // the user leaves it, or when the window hides or ends.
+    const auto* active = qobject_cast<const QDialog*>(QApplication::activeWindow());
+    if (active && m_openDialogs.contains(active)) {
+        return;
+    }
+    validateField(field);
 }
 
 void MainWindow::validateField(AccountField field)

@@ -121,6 +121,7 @@ private:
     void onTrayAvailabilityChanged(bool available);
     void storePendingEdit();
     void onUserBroughtWindowUp();
+    void onFieldLeft(AccountField field);
     void validateField(AccountField field);
     QLineEdit* accountEdit(AccountField field) const;
     QCheckBox* optionBox(OptionBox box) const;
