@@ -241,9 +241,13 @@ void SettingsPanel::storeOption(Setting setting, const QVariant& value)
 
 void SettingsPanel::reportWriteFailure(const QString& file)
 {
-    m_view.messageBox(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
-                                     "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "
-                                     "ob der Ordner vorhanden und beschreibbar ist.")
-                          .arg(file),
-                      MainView::Icon::Warning);
+    m_view.messageBox(writeFailureText(file), MainView::Icon::Warning);
+}
+
+QString SettingsPanel::writeFailureText(const QString& file)
+{
+    return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
+                          "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "
+                          "ob der Ordner vorhanden und beschreibbar ist.")
+        .arg(file);
 }

@@ -48,6 +48,8 @@ public:
     void showEntryHint(AccountField field);
     /// Tells the user that file could not be written, so that nothing is lost unnoticed.
     void reportWriteFailure(const QString& file);
+    /// What the user is told when file could not be written.
+    static QString writeFailureText(const QString& file);
 
 private:
     /// Codes and writes text as field's value; false when it is refused or cannot be written (the

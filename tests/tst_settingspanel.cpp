@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -81,6 +82,7 @@ private slots:
     void unchangedFieldIsNotWritten();
     void boxTakingTheFocusDoesNotStoreTheField();
     void fullDiskAtStartKeepsTheAccountFile();
+    void autostartBoxShowsAFailedRegistration();
     void placementRestored_data();
     void placementRestored();
     void resizeMovesPanels();
@@ -717,6 +719,31 @@ void TestSettingsPanel::fullDiskAtStartKeepsTheAccountFile()
     QVERIFY(form->isUnloaded());
     QCOMPARE(fileBytes(m_ini), account);
     QCOMPARE(fileBytes(settings), options);
+}
+
+// Ticking "Auto&start" where the autostart folder cannot be made: the user is told, naming the
+// entry's file, and the box comes back clear, as nothing was registered.
+void TestSettingsPanel::autostartBoxShowsAFailedRegistration()
+{
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart");
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder); // a file in the folder's place
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto restore = qScopeGuard([&] { QFile::remove(folder); });
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCheckBox* autostart = box(*form, "autoStartCheckBox");
+    QVERIFY(!autostart->isChecked());
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::mouseClick(autostart, Qt::LeftButton, {}, QPoint(8, autostart->height() / 2));
+    QTRY_VERIFY(seen.seen);
+    QVERIFY2(seen.text.contains(QStringLiteral("\u201E%1/Pegelwart.desktop\u201C").arg(folder)), qPrintable(seen.text));
+    QCOMPARE(seen.icon, int(QMessageBox::Warning));
+    QCOMPARE(autostart->checkState(), Qt::Unchecked);
+    QCOMPARE(form->optionState(OptionBox::AutoStart), BoxState::Clear);
 }
 
 void TestSettingsPanel::placementRestored_data()
