@@ -9,6 +9,7 @@
 #include "settings/appsettings.h"
 #include "settings/storedtext.h"
 
+#include <QFileInfo>
 #include <QNetworkProxy>
 
 namespace {
@@ -246,6 +247,13 @@ void SettingsPanel::reportWriteFailure(const QString& file)
 
 QString SettingsPanel::writeFailureText(const QString& file)
 {
+    // A link is never written through: whoever may change it decides where the data would go.
+    if (QFileInfo(file).isSymLink()) {
+        return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
+                              "Die Datei \u201E%1\u201C ist eine symbolische Verknüpfung, durch die Pegelwart "
+                              "nicht schreibt. Bitte ersetzen Sie sie durch eine gewöhnliche Datei.")
+            .arg(file);
+    }
     return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
                           "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "
                           "ob der Ordner vorhanden und beschreibbar ist.")

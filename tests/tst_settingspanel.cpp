@@ -78,6 +78,7 @@ private slots:
     void longestTextReadsBackOneMoreIsRefused_data();
     void longestTextReadsBackOneMoreIsRefused();
     void failedIniWriteIsReported();
+    void linkInTheFilesPlaceIsReported();
     void unchangedFieldIsNotWritten_data();
     void unchangedFieldIsNotWritten();
     void boxTakingTheFocusDoesNotStoreTheField();
@@ -744,6 +745,35 @@ void TestSettingsPanel::autostartBoxShowsAFailedRegistration()
     QCOMPARE(seen.icon, int(QMessageBox::Warning));
     QCOMPARE(autostart->checkState(), Qt::Unchecked);
     QCOMPARE(form->optionState(OptionBox::AutoStart), BoxState::Clear);
+}
+
+// The account file is a link (to a file of the user's, or one that somebody else put there): it is
+// not written through, and the user learns why the field was not stored.
+void TestSettingsPanel::linkInTheFilesPlaceIsReported()
+{
+    const QString target = m_dir->filePath(QStringLiteral("notizen.txt"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("meine Notizen\n");
+    file.close();
+    QVERIFY(QFile::link(target, m_ini));
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTest::keyClicks(domain, QStringLiteral("x.example"));
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(domain, Qt::Key_Tab);
+    QTRY_VERIFY(seen.seen);
+    QCOMPARE(seen.text,
+             QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\nDie Datei \u201E%1\u201C "
+                            "ist eine symbolische Verknüpfung, durch die Pegelwart nicht schreibt. Bitte "
+                            "ersetzen Sie sie durch eine gewöhnliche Datei.")
+                 .arg(m_ini));
+    QCOMPARE(fileBytes(target), QByteArray("meine Notizen\n"));
+    QVERIFY(QFileInfo(m_ini).isSymLink());
 }
 
 void TestSettingsPanel::placementRestored_data()
