@@ -123,6 +123,45 @@ Outcome replace(const QString& path, const QByteArray& content, QFileDevice::Per
     return Outcome::Replaced;
 }
 
+QString keepAside(const QString& path)
+{
+    const QFileInfo target(path);
+    const QByteArray source = QFile::encodeName(target.absoluteFilePath());
+    const QString prefix = target.absoluteDir().filePath(newContentPrefix(target));
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const QString name = prefix + uniquePart();
+        if (::link(source.constData(), QFile::encodeName(name).constData()) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray content = file.readAll();
+    QByteArray name;
+    const int fd = file.error() == QFileDevice::NoError ? createNewContent(target, name) : -1;
+    if (fd < 0) {
+        return {};
+    }
+    if (!fillAndClose(fd, content, modeOf(file.permissions()))) {
+        ::unlink(name.constData());
+        return {};
+    }
+    return QFile::decodeName(name);
+}
+
+bool putBack(const QString& kept, const QString& path)
+{
+    const bool back = ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()) == 0;
+    // A rename between two names of the same file changes nothing and leaves both.
+    QFile::remove(kept);
+    return back;
+}
+
 void removeLeftovers(const QString& path)
 {
     const QFileInfo file(path);

@@ -22,6 +22,14 @@ enum class Outcome {
 /// earlier replacements of path that were cut short left beside it.
 Outcome replace(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions);
 
+/// Gives the file at path a second name beside it, hidden under the program's own name as the new
+/// content of a replacement is: a hard link, or a copy where the file system has no links. The file
+/// can be put back from there after a replacement by others (that of the settings store) has gone
+/// wrong. Returns the second name, or an empty text when none could be made.
+QString keepAside(const QString& path);
+/// Puts the file that keepAside kept back in path's place, as a whole, and removes the second name.
+bool putBack(const QString& kept, const QString& path);
+
 /// Removes what replacements of path that were cut short (the program killed or the machine off
 /// between writing and renaming) left beside it. Those files carry a hidden name of this program's
 /// own making ("." + the file's name + ".pegelwart-neu." + six letters or digits); every other file

@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "settings/appsettings.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 using namespace AppSettings;
+using namespace TestSupport;
 
 namespace {
 
@@ -67,6 +69,8 @@ private slots:
     void savedValueOutlivesTheProcess();
     void failedSaveIsReported();
     void saveLeavesOtherFilesAlone();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
 };
 
 void TstAppSettings::initTestCase()
@@ -171,6 +175,52 @@ void TstAppSettings::saveLeavesOtherFilesAlone()
     for (const QString& name : others) {
         QVERIFY(QFile::remove(folder.filePath(name)));
     }
+}
+
+void TstAppSettings::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("no room at all") << qint64(0) << false;
+    // The store's lock fits, its new content does not.
+    QTest::newRow("room for the lock only") << FullDisk::PageSize << false;
+    QTest::newRow("room enough") << 2 * FullDisk::PageSize << true;
+}
+
+// The store replaces its file as a whole; on a full disk Qt 6.4 still renames a new file whose
+// buffered write failed over the old one, and reports no error. A save that the disk has no room
+// for leaves the old file and reports its failure; one that fits is kept.
+void TstAppSettings::fullDiskLeavesTheOldFile()
+{
+    QFETCH(qint64, freeBytes);
+    QFETCH(bool, saved);
+    const QString folder = QFileInfo(expectedFile()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    FullDisk disk(folder);
+    if (!disk.isMounted()) {
+        QSKIP("mounting a small file system needs root");
+    }
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("proxy.intern")));
+    QVERIFY(saveAppSetting(QStringLiteral("LAN"), 1));
+    QFile file(expectedFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(disk.fill(freeBytes));
+
+    const QString longName = QString(3000, QLatin1Char('p'));
+    QCOMPARE(saveAppSetting(QStringLiteral("ProxyName"), longName), saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    file.close();
+    if (saved) {
+        QCOMPARE(getAppSetting(QStringLiteral("ProxyName"), QString()), longName);
+        QCOMPARE(getAppSetting(QStringLiteral("LAN"), 9), QStringLiteral("1"));
+    } else {
+        QCOMPARE(after, before);
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral(".fill"), QStringLiteral("Pegelwart.conf")}));
 }
 
 int main(int argc, char* argv[])
