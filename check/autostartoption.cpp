@@ -1,6 +1,7 @@
 #include "check/autostartoption.h"
 
 #include "check/mainview.h"
+#include "check/settingspanel.h"
 #include "desktop/autostart.h"
 
 #include <QDir>
@@ -17,10 +18,15 @@ AutostartOption::AutostartOption(MainView& view, AutostartService& service, QStr
 
 void AutostartOption::loadAutostartState()
 {
-    if (replaceLegacyShortcut()) {
-        return;
+    if (!replaceLegacyShortcut()) {
+        showRegistration();
     }
-    // Not armed yet: showing the registration must not write it back.
+}
+
+void AutostartOption::showRegistration()
+{
+    // Not armed meanwhile: showing the registration must not write it back.
+    m_armed = false;
     m_view.setOptionState(OptionBox::AutoStart,
                           m_service.isAutostartRegistered(EntryName) ? BoxState::Ticked : BoxState::Clear);
     m_armed = true;
@@ -58,9 +64,11 @@ void AutostartOption::applyAutostartCheckBox()
     if (!m_armed) {
         return;
     }
-    if (m_view.optionState(OptionBox::AutoStart) != BoxState::Clear) {
-        m_service.registerAutostart(EntryName, m_programPath, {QStringLiteral("/AUTOSTART")});
-    } else {
-        m_service.unregisterAutostart(EntryName);
+    const bool done = m_view.optionState(OptionBox::AutoStart) != BoxState::Clear
+                          ? m_service.registerAutostart(EntryName, m_programPath, {QStringLiteral("/AUTOSTART")})
+                          : m_service.unregisterAutostart(EntryName);
+    if (!done) {
+        m_view.messageBox(SettingsPanel::writeFailureText(m_service.entryPath(EntryName)), MainView::Icon::Warning);
+        showRegistration();
     }
 }

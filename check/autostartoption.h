@@ -16,7 +16,8 @@ public:
     /// Sets the box from the registration and arms it. A start-up shortcut left in the legacy
     /// start-up folder is deleted and replaced by a registration.
     void loadAutostartState();
-    /// The box has changed: registers or unregisters the program, once the box is armed.
+    /// The box has changed: registers or unregisters the program, once the box is armed. When that
+    /// fails the user is told, and the box shows the registration as it is.
     void applyAutostartCheckBox();
     /// True once the box's changes reach the registration.
     bool isArmed() const { return m_armed; }
@@ -26,6 +27,7 @@ public:
 
 private:
     bool replaceLegacyShortcut();
+    void showRegistration();
 
     MainView& m_view;
     AutostartService& m_service;

@@ -9,6 +9,7 @@
 #include "settings/appsettings.h"
 #include "settings/storedtext.h"
 
+#include <QFileInfo>
 #include <QNetworkProxy>
 
 namespace {
@@ -45,7 +46,9 @@ SettingsPanel::SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRan
 void SettingsPanel::loadAccountFields()
 {
     for (AccountField field : AllAccountFields) {
-        m_view.setAccountText(field, AccountFile::read(m_ini, field, m_iniPath));
+        const QString text = AccountFile::read(m_ini, field, m_iniPath);
+        m_storedText.insert(field, text);
+        m_view.setAccountText(field, text);
     }
 }
 
@@ -62,26 +65,36 @@ void SettingsPanel::loadOptions()
 
 bool SettingsPanel::storeAccountField(AccountField field)
 {
-    bool stored = false;
     const QString text = m_view.accountText(field);
+    // Every coding draws a new mask: writing an unchanged field would only rewrite the file.
+    const bool stored = text == m_storedText.value(field) || writeAccountField(field, text);
+    m_view.setCheckButtonEnabled(accountDataComplete(m_view));
+    showEntryHint(field);
+    return stored;
+}
+
+bool SettingsPanel::writeAccountField(AccountField field, const QString& text)
+{
     const std::optional<QString> coded = StoredText::encodeStoredText(text, m_random);
     if (!coded) {
         refuseAccountField(field, QStringLiteral("enthält ein Zeichen, das sich nicht speichern lässt.\n\n"
                                                  "Gespeichert werden können die Zeichen westeuropäischer Sprachen."));
-    } else if (!IniStore::isStorableValue(*coded)) {
+        return false;
+    }
+    if (!IniStore::isStorableValue(*coded)) {
         // The file would give back a cut coded value, i.e. other text, at the next start.
         refuseAccountField(field, QStringLiteral("ist zu lang, um gespeichert zu werden (%1 Zeichen).\n\n"
                                                  "Gespeichert werden können bis zu %2 Zeichen.")
                                       .arg(text.size())
                                       .arg(StoredText::longestTextFor(IniStore::MaxValueLength)));
-    } else if (AccountFile::write(m_ini, field, *coded, m_iniPath)) {
-        stored = true;
-    } else {
-        reportWriteFailure(m_ini.currentIniFile());
+        return false;
     }
-    m_view.setCheckButtonEnabled(accountDataComplete(m_view));
-    showEntryHint(field);
-    return stored;
+    if (!AccountFile::write(m_ini, field, *coded, m_iniPath)) {
+        reportWriteFailure(m_ini.currentIniFile());
+        return false;
+    }
+    m_storedText.insert(field, text);
+    return true;
 }
 
 void SettingsPanel::refuseAccountField(AccountField field, const QString& reason)
@@ -229,9 +242,20 @@ void SettingsPanel::storeOption(Setting setting, const QVariant& value)
 
 void SettingsPanel::reportWriteFailure(const QString& file)
 {
-    m_view.messageBox(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
-                                     "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "
-                                     "ob der Ordner vorhanden und beschreibbar ist.")
-                          .arg(file),
-                      MainView::Icon::Warning);
+    m_view.messageBox(writeFailureText(file), MainView::Icon::Warning);
+}
+
+QString SettingsPanel::writeFailureText(const QString& file)
+{
+    // A link is never written through: whoever may change it decides where the data would go.
+    if (QFileInfo(file).isSymLink()) {
+        return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
+                              "Die Datei \u201E%1\u201C ist eine symbolische Verknüpfung, durch die Pegelwart "
+                              "nicht schreibt. Bitte ersetzen Sie sie durch eine gewöhnliche Datei.")
+            .arg(file);
+    }
+    return QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\n"
+                          "Die Datei \u201E%1\u201C lässt sich nicht schreiben. Bitte prüfen Sie, "
+                          "ob der Ordner vorhanden und beschreibbar ist.")
+        .arg(file);
 }

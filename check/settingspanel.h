@@ -29,8 +29,9 @@ public:
     /// Where changes of the "Auto&start" box go.
     void setAutostartOption(AutostartOption* option) { m_autostart = option; }
 
-    /// The focus has left an account box: the field is stored and "&Prüfen" follows it.
-    /// Returns false when the field could not be stored (the user has been told).
+    /// The focus has left an account box: the field is stored when its text differs from what the
+    /// file holds, and "&Prüfen" follows it. Returns false when the field could not be stored (the
+    /// user has been told).
     bool storeAccountField(AccountField field);
     /// A box's state has changed, by a click or by the program.
     void optionChanged(OptionBox box);
@@ -47,8 +48,13 @@ public:
     void showEntryHint(AccountField field);
     /// Tells the user that file could not be written, so that nothing is lost unnoticed.
     void reportWriteFailure(const QString& file);
+    /// What the user is told when file could not be written.
+    static QString writeFailureText(const QString& file);
 
 private:
+    /// Codes and writes text as field's value; false when it is refused or cannot be written (the
+    /// user has been told).
+    bool writeAccountField(AccountField field, const QString& text);
     /// Tells the user why field's text is not stored; reason completes "Das Feld „…“".
     void refuseAccountField(AccountField field, const QString& reason);
     void onLanBoxChanged();
@@ -70,4 +76,6 @@ private:
     int m_proxyPort = 0;
     /// The text each box last had a hint for, so leaving the box again does not repeat it.
     QHash<AccountField, QString> m_hintedText;
+    /// The text the file holds for each field, so that a field left unchanged is not written again.
+    QHash<AccountField, QString> m_storedText;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -98,21 +99,29 @@ QString XdgAutostart::entryPath(const QString& name) const
     return m_folder + QLatin1Char('/') + name + QStringLiteral(".desktop");
 }
 
-void XdgAutostart::registerAutostart(const QString& name, const QString& program, const QStringList& arguments)
+bool XdgAutostart::registerAutostart(const QString& name, const QString& program, const QStringList& arguments)
 {
     if (!QDir().mkpath(m_folder)) {
-        return;
+        return false;
     }
     QSaveFile file(entryPath(name));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(DesktopEntry::applicationEntry(name, program, arguments));
-        file.commit();
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
     }
+    const QByteArray entry = DesktopEntry::applicationEntry(name, program, arguments);
+    // Flushed before the commit: a buffered write that fails only when the file is closed (a full
+    // disk) would otherwise still be renamed over the entry.
+    if (file.write(entry) != entry.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
-void XdgAutostart::unregisterAutostart(const QString& name)
+bool XdgAutostart::unregisterAutostart(const QString& name)
 {
-    QFile::remove(entryPath(name));
+    const QString path = entryPath(name);
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 bool XdgAutostart::isAutostartRegistered(const QString& name) const

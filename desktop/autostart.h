@@ -9,12 +9,15 @@ class AutostartService
 public:
     virtual ~AutostartService() = default;
     /// Starts program with arguments at every logon from now on, under name (replacing an entry of
-    /// that name). Reports nothing: a failed write shows at the next start.
-    virtual void registerAutostart(const QString& name, const QString& program, const QStringList& arguments) = 0;
-    /// Removes the entry of that name; a missing entry is no error.
-    virtual void unregisterAutostart(const QString& name) = 0;
+    /// that name). Returns false, with the entry as it was, when it could not be written.
+    virtual bool registerAutostart(const QString& name, const QString& program, const QStringList& arguments) = 0;
+    /// Removes the entry of that name; a missing entry is no error. Returns false when the entry
+    /// stays.
+    virtual bool unregisterAutostart(const QString& name) = 0;
     /// Whether an entry of that name exists, whatever it starts.
     virtual bool isAutostartRegistered(const QString& name) const = 0;
+    /// Where the entry of that name is kept, for messages.
+    virtual QString entryPath(const QString& name) const = 0;
     /// The folder of the older way to start with the session, where a start-up shortcut of the
     /// program may be left over; empty where there is none.
     virtual QString legacyStartupFolder() const = 0;
@@ -29,15 +32,14 @@ public:
     /// start-up folder to look for a left-over shortcut in (none on this platform).
     explicit XdgAutostart(QString folder = defaultFolder(), QString legacyFolder = {});
 
-    void registerAutostart(const QString& name, const QString& program, const QStringList& arguments) override;
-    void unregisterAutostart(const QString& name) override;
+    bool registerAutostart(const QString& name, const QString& program, const QStringList& arguments) override;
+    bool unregisterAutostart(const QString& name) override;
     bool isAutostartRegistered(const QString& name) const override;
+    QString entryPath(const QString& name) const override;
     QString legacyStartupFolder() const override { return m_legacyFolder; }
 
     /// The user's autostart folder: $XDG_CONFIG_HOME/autostart, ~/.config/autostart without it.
     static QString defaultFolder();
-    /// The path of the entry for name.
-    QString entryPath(const QString& name) const;
 
 private:
     QString m_folder;

@@ -2,7 +2,11 @@
 
 #include "settings/replacedfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace AppSettings {
 
@@ -14,18 +18,56 @@ QSettings openStore()
                      QStringLiteral("Pegelwart"));
 }
 
+// Whether file gives back every value that store holds, read afresh under a second name that the
+// store's cache of what it read knows nothing of.
+bool readsBack(const QString& file, const QSettings& store)
+{
+    const QString second = ReplacedFile::keepAside(file);
+    if (second.isEmpty()) {
+        return false;
+    }
+    bool same = false;
+    {
+        const QSettings written(second, QSettings::IniFormat);
+        const QStringList keys = store.allKeys();
+        same = written.status() == QSettings::NoError && written.allKeys().size() == keys.size() &&
+               std::all_of(keys.cbegin(), keys.cend(),
+                           [&](const QString& key) { return written.value(key) == store.value(key); });
+    }
+    QFile::remove(second);
+    return same;
+}
+
 } // namespace
 
 bool saveAppSetting(const QString& key, const QVariant& value)
 {
+    // The store replaces its file as a whole, yet Qt 6.4 renames the new file into place even when
+    // its buffered write failed (a full disk) and then reports no error. The file as it was is kept
+    // aside until the new one reads back whole, and put back otherwise. Through a link the store
+    // writes the file the link points to, so that is the one to keep.
+    const QFileInfo info(appSettingsFile());
+    const QString file = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    ReplacedFile::removeLeftovers(file);
+    const bool existed = QFileInfo::exists(file);
+    const QString kept = existed ? ReplacedFile::keepAside(file) : QString();
+    if (existed && kept.isEmpty()) {
+        return false;
+    }
     QSettings store = openStore();
-    // The settings store cleans up its own lock after a crash, but not the new content that a
-    // crash between writing and renaming left beside the file.
-    ReplacedFile::removeLeftovers(store.fileName());
+    store.setFallbacksEnabled(false);
     store.setValue(key, value.toString());
     // Written at once, so that a failure reaches the caller while the user still sees the change.
     store.sync();
-    return store.status() == QSettings::NoError;
+    const bool whole = store.status() == QSettings::NoError && readsBack(file, store);
+    if (whole && existed) {
+        QFile::remove(kept);
+    } else if (existed) {
+        ReplacedFile::putBack(kept, file);
+    } else if (!whole) {
+        QFile::remove(file); // there was none before
+    }
+    return whole;
 }
 
 QString getAppSetting(const QString& key, const QVariant& def)

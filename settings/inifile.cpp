@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <optional>
 
@@ -195,16 +194,9 @@ bool saveLines(const QString& path, const QStringList& lines)
     if (!bytes || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
     // The file holds the coded account data: owner only, also when it existed with wider rights.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplacedFile::replace(path, *bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ==
+           ReplacedFile::Outcome::Replaced;
 }
 
 } // namespace
@@ -231,7 +223,6 @@ bool IniStore::writeIniValue(const QString& section, const QString& key, const Q
         return false;
     }
     setValue(*lines, section, key, value);
-    ReplacedFile::removeLeftovers(m_currentIniFile);
     return saveLines(m_currentIniFile, *lines);
 }
 

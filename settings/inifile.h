@@ -18,13 +18,14 @@ public:
     /// the file cannot be read.
     QString readIniValue(const QString& section, const QString& key, const QString& def, const QString& iniPath);
     /// Writes value under key in section, creating what is missing (the file's folder too) and
-    /// keeping every other line of the file. The file is replaced atomically and readable by its
-    /// owner only; what an earlier replacement cut short left beside it is removed. A value with
+    /// keeping every other line of the file. The file is replaced as a whole (ReplacedFile) and
+    /// readable by its owner only; a file that is a symbolic link is not written. A value with
     /// blanks at its ends or double quotes around it is written in double quotes, so that it reads
-    /// back as given. Returns false, leaving the old file as it was, when it could not be written or
-    /// when the text cannot be stored in it (a value that isStorableValue refuses, a key with "=",
-    /// blanks at its ends or a leading ";", a line that would read as a section, a section with
-    /// "]"). Every value written reads back exactly.
+    /// back as given. Returns false, leaving the old file as it was, when it could not be written
+    /// whole (a full disk, a folder that cannot be written, a symbolic link) or when the text cannot
+    /// be stored in it (a value that isStorableValue refuses, a key with "=", blanks at its ends or
+    /// a leading ";", a line that would read as a section, a section with "]"). Every value written
+    /// reads back exactly.
     bool writeIniValue(const QString& section, const QString& key, const QString& value, const QString& iniPath);
     /// Whether value can be written so that a read gives it back exactly: at most MaxValueLength
     /// characters, no line break or NUL, and only characters with a Windows-1252 byte.

@@ -1,44 +1,45 @@
 #include "settings/paths.h"
 
 #include "settings/appsettings.h"
+#include "settings/replacedfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Paths {
 
 namespace {
 
 const QString IniFileName = QStringLiteral("Pegelwart.INI");
+// Where an installed tree keeps the program's data, seen from the program's folder.
+const QString InstalledDataFolder = QStringLiteral("../share/pegelwart");
 
-bool folderIsWritable(const QString& folder)
-{
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
-}
+enum class TakeOver { Copied, Unreadable, Failed };
 
-// Copies the file beside the program to the per-user file, replacing nothing: the copy appears
-// whole or not at all, readable by its owner only as it holds the coded account data.
-bool takeOver(const QString& besideProgram, const QString& perUser)
+// Copies the file beside the program to the per-user file: the copy appears whole or not at all,
+// readable by its owner only as it holds the coded account data.
+TakeOver takeOver(const QString& besideProgram, const QString& perUser)
 {
     QFile source(besideProgram);
     if (!source.open(QIODevice::ReadOnly)) {
-        return false;
+        return TakeOver::Unreadable;
     }
     const QByteArray content = source.readAll();
-    if (source.error() != QFileDevice::NoError || !QDir().mkpath(QFileInfo(perUser).absolutePath())) {
-        return false;
+    if (source.error() != QFileDevice::NoError) {
+        return TakeOver::Unreadable;
     }
-    QSaveFile copy(perUser);
-    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        copy.write(content) != content.size()) {
-        copy.cancelWriting();
-        return false;
+    if (!QDir().mkpath(QFileInfo(perUser).absolutePath()) ||
+        ReplacedFile::replace(perUser, content, QFileDevice::ReadOwner | QFileDevice::WriteOwner) !=
+            ReplacedFile::Outcome::Replaced) {
+        return TakeOver::Failed;
     }
-    return copy.commit();
+    return TakeOver::Copied;
 }
 
 } // namespace
@@ -63,6 +64,20 @@ QString getUserConfigFolder()
     return withTrailingSlash(QFileInfo(AppSettings::appSettingsFile()).absolutePath());
 }
 
+bool isOwnCopy(const QString& appFolder)
+{
+    const QByteArray folder = QFile::encodeName(appFolder);
+    struct stat status = {};
+    if (::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    // Another user who may write the folder could put a file or a link there under the account
+    // file's name; an installed tree is shared by every user of the machine, whoever installed it.
+    const bool own = status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return own && ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) == 0 &&
+           !QFileInfo(QDir(appFolder).filePath(InstalledDataFolder)).isDir();
+}
+
 QString getIniPath()
 {
     return getIniPath(getAppFolder(), getUserConfigFolder());
@@ -70,22 +85,29 @@ QString getIniPath()
 
 QString getIniPath(const QString& appFolder, const QString& userConfigFolder)
 {
-    return getIniPath(appFolder, userConfigFolder, folderIsWritable);
+    return getIniPath(appFolder, userConfigFolder, isOwnCopy);
 }
 
 QString getIniPath(const QString& appFolder, const QString& userConfigFolder,
-                   const std::function<bool(const QString& folder)>& isWritableFolder)
+                   const std::function<bool(const QString& appFolder)>& isOwnCopy)
 {
     const QString besideProgram = appFolder + IniFileName;
-    if (isWritableFolder(appFolder)) {
+    if (isOwnCopy(appFolder)) {
         return besideProgram;
     }
-    // A file is replaced by writing a new one beside it and renaming that, which a read-only folder
-    // does not allow: the file lives in the per-user folder then. A file found beside the program
-    // (an older installation's account data) is taken over the first time; it stays as it is.
+    // A file found beside the program (an older installation's account data) is taken over the
+    // first time; it stays as it is. A link there is nobody's account data to take over.
     const QString perUser = userConfigFolder + IniFileName;
-    if (!QFileInfo::exists(perUser) && QFileInfo::exists(besideProgram) && !takeOver(besideProgram, perUser)) {
-        // Its data is still read from where it is; a write there fails and is reported.
+    const QFileInfo found(besideProgram);
+    if (QFileInfo::exists(perUser) || !found.isFile() || found.isSymLink()) {
+        return perUser;
+    }
+    switch (takeOver(besideProgram, perUser)) {
+    case TakeOver::Copied:
+    case TakeOver::Unreadable: // another user's file, say: the user starts with a file of their own
+        return perUser;
+    case TakeOver::Failed:
+        // Its data is still read from where it is; a write there that fails is reported.
         return besideProgram;
     }
     return perUser;

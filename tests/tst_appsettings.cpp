@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "settings/appsettings.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 using namespace AppSettings;
+using namespace TestSupport;
 
 namespace {
 
@@ -66,7 +68,9 @@ private slots:
     void savedValuesAreTextInTheUserFile();
     void savedValueOutlivesTheProcess();
     void failedSaveIsReported();
-    void saveRemovesLeftoversOfCutWrites();
+    void saveLeavesOtherFilesAlone();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
 };
 
 void TstAppSettings::initTestCase()
@@ -152,17 +156,14 @@ void TstAppSettings::failedSaveIsReported()
     QCOMPARE(runSelf({QStringLiteral("save"), QStringLiteral("LAN"), QStringLiteral("1")}, env).exitCode, 0);
 }
 
-// A crash between writing the new content and renaming it over the file leaves it beside the file;
-// the next save removes it, and only it.
-void TstAppSettings::saveRemovesLeftoversOfCutWrites()
+// Files beside the settings file are the user's, whatever their names: a save removes none of them.
+void TstAppSettings::saveLeavesOtherFilesAlone()
 {
     QVERIFY(saveAppSetting(QStringLiteral("LAN"), 1));
     const QDir folder = QFileInfo(expectedFile()).absoluteDir();
-    const QStringList leftovers = {QStringLiteral("Pegelwart.conf.GYNjoD"), QStringLiteral("Pegelwart.conf.a1B2c3")};
-    const QStringList others = {QStringLiteral("Pegelwart.conf.bak"), QStringLiteral("Pegelwart.conf.GYNjo"),
-                                QStringLiteral("Pegelwart.conf.GYNjoDx"), QStringLiteral("Pegelwart.conf.GY-joD"),
-                                QStringLiteral("Andere.conf.GYNjoD")};
-    for (const QString& name : leftovers + others) {
+    const QStringList others = {QStringLiteral("Pegelwart.conf.backup"), QStringLiteral("Pegelwart.conf.GYNjoD"),
+                                QStringLiteral("Pegelwart.conf.bak"), QStringLiteral("Andere.conf.GYNjoD")};
+    for (const QString& name : others) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -174,6 +175,52 @@ void TstAppSettings::saveRemovesLeftoversOfCutWrites()
     for (const QString& name : others) {
         QVERIFY(QFile::remove(folder.filePath(name)));
     }
+}
+
+void TstAppSettings::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("no room at all") << qint64(0) << false;
+    // The store's lock fits, its new content does not.
+    QTest::newRow("room for the lock only") << FullDisk::PageSize << false;
+    QTest::newRow("room enough") << 2 * FullDisk::PageSize << true;
+}
+
+// The store replaces its file as a whole; on a full disk Qt 6.4 still renames a new file whose
+// buffered write failed over the old one, and reports no error. A save that the disk has no room
+// for leaves the old file and reports its failure; one that fits is kept.
+void TstAppSettings::fullDiskLeavesTheOldFile()
+{
+    QFETCH(qint64, freeBytes);
+    QFETCH(bool, saved);
+    const QString folder = QFileInfo(expectedFile()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    FullDisk disk(folder);
+    if (!disk.isMounted()) {
+        QSKIP("mounting a small file system needs root");
+    }
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("proxy.intern")));
+    QVERIFY(saveAppSetting(QStringLiteral("LAN"), 1));
+    QFile file(expectedFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(disk.fill(freeBytes));
+
+    const QString longName = QString(3000, QLatin1Char('p'));
+    QCOMPARE(saveAppSetting(QStringLiteral("ProxyName"), longName), saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    file.close();
+    if (saved) {
+        QCOMPARE(getAppSetting(QStringLiteral("ProxyName"), QString()), longName);
+        QCOMPARE(getAppSetting(QStringLiteral("LAN"), 9), QStringLiteral("1"));
+    } else {
+        QCOMPARE(after, before);
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral(".fill"), QStringLiteral("Pegelwart.conf")}));
 }
 
 int main(int argc, char* argv[])

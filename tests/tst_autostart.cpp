@@ -1,6 +1,7 @@
 #include "check/autostartoption.h"
 #include "desktop/autostart.h"
 #include "fakeview.h"
+#include "fulldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,8 @@ private slots:
     void boxRegistersAndUnregisters();
     void legacyShortcutIsReplacedByAnEntry();
     void legacyShortcutThatIsNoFileStays();
+    void failedChangeIsReported_data();
+    void failedChangeIsReported();
 
 private:
     void load(const QString& legacyFolder = {});
@@ -185,6 +188,78 @@ void TestAutostart::legacyShortcutThatIsNoFileStays()
     QVERIFY(QFileInfo(legacy + "/Pegelwart.lnk").isDir());
     QCOMPARE(m_view->optionState(OptionBox::AutoStart), BoxState::Clear);
     QVERIFY(entry().isNull());
+}
+
+void TestAutostart::failedChangeIsReported_data()
+{
+    QTest::addColumn<bool>("entryIsFolder");  // a folder stands in the entry's place, which cannot be removed
+    QTest::addColumn<bool>("folderBlocked");  // the autostart folder's parent is a regular file
+    QTest::addColumn<bool>("legacyShortcut"); // a start-up shortcut is left to replace
+    QTest::addColumn<bool>("fullDisk");       // the autostart folder is on a full disk
+    QTest::addColumn<BoxState>("clicked");
+    QTest::addColumn<BoxState>("shown");
+    QTest::newRow("entry cannot be written") << false << true << false << false << BoxState::Ticked << BoxState::Clear;
+    QTest::newRow("entry cannot be removed") << true << false << false << false << BoxState::Clear << BoxState::Ticked;
+    QTest::newRow("shortcut replaced, entry cannot be written")
+        << false << true << true << false << BoxState::Ticked << BoxState::Clear;
+    QTest::newRow("full disk") << false << false << false << true << BoxState::Ticked << BoxState::Clear;
+}
+
+// A change of the box that the autostart folder does not take is reported like any other failed
+// write, naming the entry's file, and the box shows what is registered, not what was asked for.
+void TestAutostart::failedChangeIsReported()
+{
+    QFETCH(bool, entryIsFolder);
+    QFETCH(bool, folderBlocked);
+    QFETCH(bool, legacyShortcut);
+    QFETCH(bool, fullDisk);
+    QFETCH(BoxState, clicked);
+    QFETCH(BoxState, shown);
+    QString folder = m_dir->filePath(QStringLiteral("autostart"));
+    if (folderBlocked) {
+        QFile blocker(m_dir->filePath(QStringLiteral("datei")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        folder = blocker.fileName() + QStringLiteral("/autostart");
+    }
+    if (entryIsFolder) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Pegelwart.desktop/darin")));
+    }
+    std::unique_ptr<FullDisk> disk;
+    if (fullDisk) {
+        QVERIFY(QDir().mkpath(folder));
+        disk = std::make_unique<FullDisk>(folder);
+        if (!disk->isMounted()) {
+            QSKIP("mounting a small file system needs root");
+        }
+        QVERIFY(disk->fill(0));
+    }
+    const QString legacy = m_dir->filePath(QStringLiteral("Startmenü"));
+    if (legacyShortcut) {
+        QVERIFY(QDir().mkpath(legacy));
+        QFile shortcut(legacy + QStringLiteral("/Pegelwart.lnk"));
+        QVERIFY(shortcut.open(QIODevice::WriteOnly));
+    }
+    m_service = std::make_unique<XdgAutostart>(folder, legacyShortcut ? legacy : QString());
+    m_option = std::make_unique<AutostartOption>(*m_view, *m_service, m_program);
+    m_view->onOptionChanged = [this](OptionBox box) {
+        if (box == OptionBox::AutoStart) {
+            m_option->applyAutostartCheckBox();
+        }
+    };
+    m_option->loadAutostartState();
+    if (!legacyShortcut) {
+        QVERIFY(m_view->boxes.isEmpty());
+        m_view->setOptionState(OptionBox::AutoStart, clicked);
+    }
+
+    QCOMPARE(m_view->boxes.size(), 1);
+    const QString entry = folder + QStringLiteral("/Pegelwart.desktop");
+    QVERIFY2(m_view->boxes.first().text.contains(QStringLiteral("\u201E%1\u201C").arg(entry)),
+             qPrintable(m_view->boxes.first().text));
+    QCOMPARE(m_view->boxes.first().icon, MainView::Icon::Warning);
+    QCOMPARE(m_view->optionState(OptionBox::AutoStart), shown);
+    QCOMPARE(m_service->isAutostartRegistered(QStringLiteral("Pegelwart")), shown == BoxState::Ticked);
+    QVERIFY(m_option->isArmed());
 }
 
 QTEST_GUILESS_MAIN(TestAutostart)

@@ -10,7 +10,8 @@
 
 // The real program started on an account file and a settings file that were damaged by hand, by a
 // disk or by another program: it comes up with its window and ends cleanly on SIGTERM, whatever
-// the files hold.
+// the files hold. A settings file that cannot be written is reported on standard error as the
+// program ends, since nobody is left to answer a box then.
 class TstDamagedFiles : public QObject
 {
     Q_OBJECT
@@ -150,6 +151,12 @@ void TstDamagedFiles::programStartsOnDamagedFiles()
     const QByteArray output = program.readAll();
     QVERIFY2(program.exitStatus() == QProcess::NormalExit, output.constData());
     QVERIFY2(program.exitCode() == 0, output.constData());
+    if (settingsDamage == Damage::Folder) {
+        const QString report = QStringLiteral("Pegelwart: Die Einstellungen konnten nicht gespeichert werden. Die "
+                                              "Datei \u201E%1\u201C lässt sich nicht schreiben.")
+                                   .arg(settings);
+        QVERIFY2(QString::fromLocal8Bit(output).contains(report), output.constData());
+    }
 }
 
 QTEST_MAIN(TstDamagedFiles)

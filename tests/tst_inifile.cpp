@@ -1,3 +1,4 @@
+#include "fulldisk.h"
 #include "settings/inifile.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QTest>
 
 #include <unistd.h>
+
+using namespace TestSupport;
 
 namespace {
 
@@ -55,8 +58,11 @@ private slots:
     void longValueIsCut();
     void fileIsOwnerOnly();
     void fileIsReplacedNotRewritten();
-    void writeRemovesLeftoversOfCutWrites();
+    void writeRemovesOnlyItsOwnLeftovers();
     void failedWriteReportsFalse();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
+    void symbolicLinkIsNotWrittenThrough();
     void createsMissingConfigFolder();
 
 private:
@@ -387,15 +393,22 @@ void TstIniFile::fileIsReplacedNotRewritten()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-// A crash between writing the new content and renaming it over the file leaves it beside the file;
-// the next write removes it, and only it.
-void TstIniFile::writeRemovesLeftoversOfCutWrites()
+// A crash between writing the new content and renaming it over the file leaves it beside the file,
+// under a hidden name of the program's own making; the next write removes it, and only it. Files of
+// the user's own beside the file stay, whatever their names.
+void TstIniFile::writeRemovesOnlyItsOwnLeftovers()
 {
     writeBytes(iniPath(), "[common]\r\n0=ALT\r\n");
-    const QStringList leftovers = {QStringLiteral("Pegelwart.INI.moRVKx"), QStringLiteral("Pegelwart.INI.000000")};
-    const QStringList others = {QStringLiteral("Pegelwart.INI.bak"),     QStringLiteral("Pegelwart.INI.moRVK"),
-                                QStringLiteral("Pegelwart.INI.moRVKxy"), QStringLiteral("Pegelwart.INI.mo_VKx"),
-                                QStringLiteral("pegelwart.ini.moRVKx"),  QStringLiteral("Andere.INI.moRVKx")};
+    const QStringList leftovers = {QStringLiteral(".Pegelwart.INI.pegelwart-neu.moRVKx"),
+                                   QStringLiteral(".Pegelwart.INI.pegelwart-neu.000000")};
+    const QStringList others = {QStringLiteral("Pegelwart.INI.backup"),
+                                QStringLiteral("Pegelwart.INI.moRVKx"),
+                                QStringLiteral("Pegelwart.INI.bak"),
+                                QStringLiteral(".Pegelwart.INI.pegelwart-neu.moRVK"),
+                                QStringLiteral(".Pegelwart.INI.pegelwart-neu.moRVKxy"),
+                                QStringLiteral(".Pegelwart.INI.pegelwart-neu.mo_VKx"),
+                                QStringLiteral(".pegelwart.ini.pegelwart-neu.moRVKx"),
+                                QStringLiteral(".Andere.INI.pegelwart-neu.moRVKx")};
     for (const QString& name : leftovers + others) {
         writeBytes(m_dir->filePath(name), "[common]\r\n0=NEUER\r\n");
     }
@@ -420,6 +433,62 @@ void TstIniFile::failedWriteReportsFalse()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Pegelwart.INI")));
     QVERIFY(!store.writeIniValue("common", "0", "ABCD", iniPath()));
     QVERIFY(QFileInfo(iniPath()).isDir());
+}
+
+void TstIniFile::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<int>("valueLength");
+    QTest::newRow("no room at all") << qint64(0) << 100;
+    QTest::newRow("room for a part of the new file") << FullDisk::PageSize << 3 * int(FullDisk::PageSize);
+}
+
+// The new content of a write that the disk has no room for is never put in the old file's place: a
+// full disk (the program's folder or the home on a small partition) leaves the account data as it
+// was, and the write reports its failure.
+void TstIniFile::fullDiskLeavesTheOldFile()
+{
+    QFETCH(qint64, freeBytes);
+    QFETCH(int, valueLength);
+    const QString folder = m_dir->filePath(QStringLiteral("klein"));
+    QVERIFY(QDir().mkpath(folder));
+    FullDisk disk(folder);
+    if (!disk.isMounted()) {
+        QSKIP("mounting a small file system needs root");
+    }
+    const QString path = disk.filePath(QStringLiteral("Pegelwart.INI"));
+    IniStore store;
+    QVERIFY(store.writeIniValue("common", "0", "0A3B1234", path));
+    QVERIFY(store.writeIniValue("common", "3", "07B00EF002501234", path));
+    const QByteArray before = readBytes(path);
+    QVERIFY(disk.fill(freeBytes));
+
+    QVERIFY(!store.writeIniValue("common", "2", QString(valueLength, QLatin1Char('F')), path));
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(store.readIniValue("common", "3", "", path), QStringLiteral("07B00EF002501234"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral(".fill"), QStringLiteral("Pegelwart.INI")}));
+    QCOMPARE(disk.freeSpace(), freeBytes);
+}
+
+// A link in the file's place is neither written through nor replaced: the file it points to keeps
+// its content and its rights, whoever put the link there.
+void TstIniFile::symbolicLinkIsNotWrittenThrough()
+{
+    const QString target = m_dir->filePath(QStringLiteral("fremd.txt"));
+    const QByteArray content = "[common]\r\n0=nicht meins\r\n";
+    writeBytes(target, content);
+    const QFileDevice::Permissions readable = OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(target, readable));
+    QVERIFY(QFile::link(target, iniPath()));
+
+    IniStore store;
+    QVERIFY(!store.writeIniValue("common", "0", "ABCD", iniPath()));
+    QCOMPARE(readBytes(target), content);
+    QCOMPARE(unixPermissions(target), readable);
+    QVERIFY(QFileInfo(iniPath()).isSymLink());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{QStringLiteral("Pegelwart.INI"), QStringLiteral("fremd.txt")}));
 }
 
 void TstIniFile::createsMissingConfigFolder()

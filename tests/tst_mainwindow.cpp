@@ -12,22 +12,66 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace TestSupport;
 
 // The main window as a user meets it: its controls, the start-up from the stored fields and
 // options, hiding, closing and ending.
 namespace {
+
+// What the code under test writes to standard error while it lives.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        if (m_file.open()) {
+            m_saved = ::dup(STDERR_FILENO);
+            ::dup2(m_file.handle(), STDERR_FILENO);
+        }
+    }
+    ~StandardErrorCapture() { release(); }
+    QString text()
+    {
+        release();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void release()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// Which file cannot be written when the program ends.
+enum class Unwritable { AccountFile, SettingsFile };
 
 // Takes the application's quit events out of the way once the window has seen them.
 class QuitSwallower : public QObject
@@ -45,6 +89,9 @@ public:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(UnloadReason)
+Q_DECLARE_METATYPE(Unwritable)
 
 class TestMainWindow : public QObject
 {
@@ -67,6 +114,8 @@ private slots:
     void hideButtonHidesWithoutStoringPlacement();
     void endUnloads();
     void sessionEndClosesSilently();
+    void failedStoreAtTheEndIsReported_data();
+    void failedStoreAtTheEndIsReported();
     void quitFromOutsideEndsWithoutAskingDuringATransfer();
     void trayPressBringsWindowBack();
     void tickerRunsOnlyWhileNeeded();
@@ -414,6 +463,72 @@ void TestMainWindow::sessionEndClosesSilently()
     QCOMPARE(unloaded.count(), 1);
     QTest::qWait(400);
     QVERIFY(!asked); // no transfer runs: nothing to ask
+}
+
+void TestMainWindow::failedStoreAtTheEndIsReported_data()
+{
+    QTest::addColumn<UnloadReason>("reason");
+    QTest::addColumn<Unwritable>("unwritable");
+    QTest::newRow("end, account file") << UnloadReason::Program << Unwritable::AccountFile;
+    QTest::newRow("end, settings file") << UnloadReason::Program << Unwritable::SettingsFile;
+    QTest::newRow("session end, account file") << UnloadReason::SessionEnd << Unwritable::AccountFile;
+    QTest::newRow("session end, settings file") << UnloadReason::SessionEnd << Unwritable::SettingsFile;
+}
+
+// The program ends with an edit in the password box, or its window's place to store, and the file
+// cannot be written. Ended with "&Ende" it tells the user and ends once the box is answered (ending
+// at once would take the box along unread); ended from outside, nobody is left to answer, and the
+// failure goes to standard error, naming the file and never the password.
+void TestMainWindow::failedStoreAtTheEndIsReported()
+{
+    QFETCH(UnloadReason, reason);
+    QFETCH(Unwritable, unwritable);
+    const QString settings = AppSettings::appSettingsFile();
+    QString file = settings;
+    if (unwritable == Unwritable::AccountFile) {
+        QFile blocker(m_dir->filePath(QStringLiteral("datei")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        m_ini = m_dir->filePath(QStringLiteral("datei/Pegelwart.INI")); // its folder is a regular file
+        file = m_ini;
+    }
+    auto form = makeForm();
+    form->load();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const QString password = QStringLiteral("Geheim-Wort-42");
+    auto* edit = form->findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->setText(password);
+    if (unwritable == Unwritable::SettingsFile) {
+        QVERIFY(QFile::remove(settings));
+        QVERIFY(QDir().mkpath(settings + QStringLiteral("/ordner"))); // a folder in the file's place
+    }
+    const auto restore = qScopeGuard([&] { QDir(settings).removeRecursively(); });
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    StandardErrorCapture standardError;
+    form->requestUnload(reason);
+
+    if (reason == UnloadReason::Program) {
+        QVERIFY(!form->isUnloaded());
+        QTRY_VERIFY(seen.seen);
+        QVERIFY2(seen.text.contains(QStringLiteral("\u201E%1\u201C").arg(file)), qPrintable(seen.text));
+        QTRY_COMPARE(unloaded.count(), 1);
+        QVERIFY(form->isUnloaded());
+        return;
+    }
+    QVERIFY(form->isUnloaded());
+    QCOMPARE(unloaded.count(), 1);
+    const QString reported = standardError.text();
+    QVERIFY2(reported.startsWith(QStringLiteral("Pegelwart: Die Einstellungen konnten nicht gespeichert werden. "
+                                                "Die Datei \u201E%1\u201C lässt sich nicht schreiben.")
+                                     .arg(file)),
+             qPrintable(reported));
+    QVERIFY(!reported.contains(password));
+    QTest::qWait(300);
+    QVERIFY(!seen.seen);
 }
 
 void TestMainWindow::quitFromOutsideEndsWithoutAskingDuringATransfer()

@@ -1,3 +1,4 @@
+#include "settings/inifile.h"
 #include "settings/paths.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Paths;
@@ -22,6 +24,68 @@ int runChild()
 {
     std::printf("%s\n%s\n%s\n", qPrintable(getExePath()), qPrintable(getAppFolder()), qPrintable(getIniPath()));
     return 0;
+}
+
+// "--store" stores a field where getIniPath() says, as the settings panel does, and prints the path
+// and whether the value reads back; to see where a copy placed elsewhere, or run by another user,
+// keeps its account data.
+int runStore()
+{
+    const QString path = getIniPath();
+    const bool stored =
+        IniStore().writeIniValue(QStringLiteral("common"), QStringLiteral("0"), QStringLiteral("ABCD"), path);
+    const bool readBack =
+        IniStore().readIniValue(QStringLiteral("common"), QStringLiteral("0"), {}, path) == QLatin1String("ABCD");
+    std::printf("%s\n%s\n", qPrintable(path), stored && readBack ? "gespeichert" : "nicht gespeichert");
+    return 0;
+}
+
+constexpr uint Nobody = 65534;
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool setMode(const QString& path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+bool setOwner(const QString& path, uint user)
+{
+    return ::chown(QFile::encodeName(path).constData(), user, user) == 0;
+}
+
+// A copy of this test program at path, run with "--store" by the given user with a config folder
+// of its own; its two lines of output.
+QStringList storeFromCopy(const QString& path, const QString& configHome, uint user)
+{
+    if (!QFile::exists(path) && !QFile::copy(QStringLiteral(PW_TEST_BINARY), path)) {
+        return {QStringLiteral("<no copy>")};
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    child.setProcessEnvironment(env);
+    if (user == ::geteuid()) {
+        child.start(path, {QStringLiteral("--store")});
+    } else {
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid"), QString::number(user), QStringLiteral("--regid"), QString::number(user),
+                     QStringLiteral("--clear-groups"), path, QStringLiteral("--store")});
+    }
+    if (!child.waitForFinished() || child.exitCode() != 0) {
+        return {QString::fromLocal8Bit(child.readAllStandardError())};
+    }
+    return QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -37,6 +101,10 @@ private slots:
     void iniPathRule_data();
     void iniPathRule();
     void iniPathWithRealFolders();
+    void ownCopyKeepsItsIniBesideItself_data();
+    void ownCopyKeepsItsIniBesideItself();
+    void linkPlantedInASharedFolderIsNotWritten();
+    void otherUsersStoreBesideAFileOfRoots();
     void iniFileTakenOverFromReadOnlyFolder();
     void takeOverThatFailsKeepsTheFileBesideTheProgram();
     void iniPathOfTheRunningProgram();
@@ -80,18 +148,18 @@ void TstPaths::addTrailingBackslash()
 void TstPaths::iniPathRule_data()
 {
     QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("ownCopy");
     QTest::addColumn<bool>("besideProgram");
-    QTest::newRow("writable folder without file") << false << true << true;
-    QTest::newRow("writable folder with file") << true << true << true;
-    QTest::newRow("read-only folder with file") << true << false << false;
-    QTest::newRow("read-only folder without file") << false << false << false;
+    QTest::newRow("own copy without file") << false << true << true;
+    QTest::newRow("own copy with file") << true << true << true;
+    QTest::newRow("installed with file") << true << false << false;
+    QTest::newRow("installed without file") << false << false << false;
 }
 
 void TstPaths::iniPathRule()
 {
     QFETCH(bool, fileExists);
-    QFETCH(bool, writable);
+    QFETCH(bool, ownCopy);
     QFETCH(bool, besideProgram);
     const QString appFolder = m_dir->path() + QStringLiteral("/bin/");
     const QString userFolder = m_dir->path() + QStringLiteral("/config/");
@@ -103,7 +171,7 @@ void TstPaths::iniPathRule()
     QStringList asked;
     const auto check = [&](const QString& folder) {
         asked << folder;
-        return writable;
+        return ownCopy;
     };
     const QString expected = (besideProgram ? appFolder : userFolder) + QStringLiteral("Pegelwart.INI");
     QCOMPARE(getIniPath(appFolder, userFolder, check), expected);
@@ -127,21 +195,101 @@ void TstPaths::iniPathWithRealFolders()
              QStringLiteral("/Pegelwart.INI"));
 }
 
-namespace {
-
-QByteArray contentOf(const QString& path)
+void TstPaths::ownCopyKeepsItsIniBesideItself_data()
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    QTest::addColumn<QString>("program");    // the program's folder, below the test's folder
+    QTest::addColumn<int>("mode");           // the rights of that folder
+    QTest::addColumn<bool>("otherOwner");    // the folder belongs to another user
+    QTest::addColumn<QString>("dataFolder"); // a folder made beside it, if any
+    QTest::addColumn<bool>("besideProgram");
+    QTest::newRow("own folder") << "werkzeug" << 0700 << false << "" << true;
+    QTest::newRow("own folder that all may read") << "werkzeug" << 0755 << false << "" << true;
+    QTest::newRow("own folder beside other data") << "bin" << 0755 << false << "share/anderes" << true;
+    QTest::newRow("shared folder") << "tausch" << 0777 << false << "" << false;
+    QTest::newRow("folder the group may write") << "gruppe" << 0775 << false << "" << false;
+    QTest::newRow("another user's folder") << "fremd" << 0755 << true << "" << false;
+    QTest::newRow("installed into a prefix of the user's") << "bin" << 0755 << false << "share/pegelwart" << false;
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
+// The INI file beside the program only for a copy of the user's own: a folder that others may
+// write could hold a file or a link that another user put there, and an installed tree is shared
+// by all users, whoever installed it.
+void TstPaths::ownCopyKeepsItsIniBesideItself()
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    QFETCH(QString, program);
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(QString, dataFolder);
+    QFETCH(bool, besideProgram);
+    const QString appFolder = m_dir->filePath(program) + QLatin1Char('/');
+    const QString userFolder = m_dir->filePath(QStringLiteral("config/Korvex Software")) + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(appFolder));
+    if (!dataFolder.isEmpty()) {
+        QVERIFY(QDir().mkpath(m_dir->filePath(dataFolder)));
+    }
+    QVERIFY(setMode(appFolder, mode_t(mode)));
+    if (otherOwner) {
+        QVERIFY(setOwner(appFolder, ::geteuid() == Nobody ? 0 : Nobody));
+    }
+    const QString expected = (besideProgram ? appFolder : userFolder) + QStringLiteral("Pegelwart.INI");
+    QCOMPARE(isOwnCopy(appFolder), besideProgram);
+    QCOMPARE(getIniPath(appFolder, userFolder), expected);
+    QVERIFY(IniStore().writeIniValue(QStringLiteral("common"), QStringLiteral("0"), QStringLiteral("ABCD"), expected));
+    QCOMPARE(QFileInfo::exists(appFolder + QStringLiteral("Pegelwart.INI")), besideProgram);
 }
 
-} // namespace
+// Another user put a link under the INI file's name into a folder that everybody may write, to a
+// file of the user who runs the program from there: storing a field leaves that file alone.
+void TstPaths::linkPlantedInASharedFolderIsNotWritten()
+{
+    QTemporaryDir top(QDir::tempPath() + QStringLiteral("/pathsXXXXXX"));
+    QVERIFY(top.isValid());
+    const QString shared = top.filePath(QStringLiteral("tausch"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(setMode(shared, 0777));
+    const QString victim = m_dir->filePath(QStringLiteral("notizen.txt"));
+    QVERIFY(writeFile(victim, "meine Notizen\n"));
+    QVERIFY(setMode(victim, 0644));
+    const QString planted = shared + QStringLiteral("/Pegelwart.INI");
+    QVERIFY(QFile::link(victim, planted));
+    if (::geteuid() == 0) {
+        QVERIFY(::lchown(QFile::encodeName(planted).constData(), Nobody, Nobody) == 0);
+    }
+
+    const QString configHome = m_dir->filePath(QStringLiteral("config"));
+    const QStringList result = storeFromCopy(shared + QStringLiteral("/pegelwart"), configHome, ::geteuid());
+    QCOMPARE(result, (QStringList{configHome + QStringLiteral("/Korvex Software/Pegelwart.INI"),
+                                  QStringLiteral("gespeichert")}));
+    QCOMPARE(contentOf(victim), QByteArray("meine Notizen\n"));
+    QCOMPARE(QFileInfo(victim).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    QVERIFY(QFileInfo(planted).isSymLink());
+}
+
+// root started a program installed into a prefix that only root may write, and its account file
+// (root's, readable by root only) appeared beside the program. Every other user keeps a file of
+// their own and can store fields.
+void TstPaths::otherUsersStoreBesideAFileOfRoots()
+{
+    if (::geteuid() != 0) {
+        QSKIP("acting as another user needs root");
+    }
+    QTemporaryDir top(QDir::tempPath() + QStringLiteral("/pathsXXXXXX"));
+    QVERIFY(top.isValid());
+    QVERIFY(setMode(top.path(), 0755));
+    const QString bin = top.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(writeFile(bin + QStringLiteral("/Pegelwart.INI"), "[common]\r\n0=726F6F74\r\n"));
+    QVERIFY(setMode(bin + QStringLiteral("/Pegelwart.INI"), 0600));
+    const QString configHome = top.filePath(QStringLiteral("home/.config"));
+    QVERIFY(QDir().mkpath(configHome));
+    QVERIFY(setOwner(configHome, Nobody));
+
+    const QStringList result = storeFromCopy(bin + QStringLiteral("/pegelwart"), configHome, Nobody);
+    QCOMPARE(result, (QStringList{configHome + QStringLiteral("/Korvex Software/Pegelwart.INI"),
+                                  QStringLiteral("gespeichert")}));
+    QCOMPARE(contentOf(bin + QStringLiteral("/Pegelwart.INI")), QByteArray("[common]\r\n0=726F6F74\r\n"));
+}
 
 // An installed program's folder that its user cannot write, holding an older installation's file:
 // the file is copied to the per-user folder once and used there, and stays as it is.
@@ -160,11 +308,11 @@ void TstPaths::iniFileTakenOverFromReadOnlyFolder()
     });
 
     // root may write into any folder, so the real test of the folder only decides for other users.
-    const auto readOnly = [](const QString&) { return false; };
+    const auto installed = [](const QString&) { return false; };
     if (::geteuid() != 0) {
         QCOMPARE(getIniPath(appFolder, userFolder), perUser);
     } else {
-        QCOMPARE(getIniPath(appFolder, userFolder, readOnly), perUser);
+        QCOMPARE(getIniPath(appFolder, userFolder, installed), perUser);
     }
     QCOMPARE(contentOf(perUser), older);
     const QFileDevice::Permissions others =
@@ -175,11 +323,11 @@ void TstPaths::iniFileTakenOverFromReadOnlyFolder()
 
     // Taken over once: later edits in the per-user file are not overwritten at the next start.
     QVERIFY(writeFile(perUser, "[common]\r\n0=FFFF\r\n"));
-    QCOMPARE(getIniPath(appFolder, userFolder, readOnly), perUser);
+    QCOMPARE(getIniPath(appFolder, userFolder, installed), perUser);
     QCOMPARE(contentOf(perUser), QByteArray("[common]\r\n0=FFFF\r\n"));
     QCOMPARE(contentOf(besideProgram), older);
 
-    // Once the folder can be written again, the file beside the program is the one.
+    // Once the copy is the user's own again, the file beside the program is the one.
     QCOMPARE(getIniPath(appFolder, userFolder, [](const QString&) { return true; }), besideProgram);
 }
 
@@ -225,6 +373,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == QLatin1String("--child")) {
         return runChild();
+    }
+    if (app.arguments().value(1) == QLatin1String("--store")) {
+        return runStore();
     }
     TstPaths test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 #include "chart/chartcontrol.h"
 #include "fakeprobe.h"
+#include "fulldisk.h"
 #include "modalanswer.h"
 #include "settings/appsettings.h"
 #include "settings/inifile.h"
@@ -8,16 +9,51 @@
 #include "window/mainwindow.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace TestSupport;
+
+namespace {
+
+// How the user leaves an account field, or the window with the focus still in the field.
+enum class Leave { Tab, Return, HideButton, CloseButton, End, SessionEnd };
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Answers every message box that opens from now on and counts them, until the test ends.
+struct BoxCounter
+{
+    int count = 0;
+    SeenDialog last;
+    void answerAll()
+    {
+        onNextModal(
+            [this](QDialog* dialog) {
+                ++count;
+                pressButton(dialog, QMessageBox::Ok);
+                answerAll();
+            },
+            &last, 100000);
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Leave)
 
 // The settings panel on the real window: what each option stores, the LAN/proxy dependency,
 // the proxy dialog, the account fields in the INI file, the window placement and the resize layout.
@@ -42,6 +78,12 @@ private slots:
     void longestTextReadsBackOneMoreIsRefused_data();
     void longestTextReadsBackOneMoreIsRefused();
     void failedIniWriteIsReported();
+    void linkInTheFilesPlaceIsReported();
+    void unchangedFieldIsNotWritten_data();
+    void unchangedFieldIsNotWritten();
+    void boxTakingTheFocusDoesNotStoreTheField();
+    void fullDiskAtStartKeepsTheAccountFile();
+    void autostartBoxShowsAFailedRegistration();
     void placementRestored_data();
     void placementRestored();
     void resizeMovesPanels();
@@ -50,6 +92,8 @@ private:
     std::unique_ptr<MainWindow> loadForm();
     QString stored(const char* key) { return AppSettings::getAppSetting(QLatin1String(key), QStringLiteral("absent")); }
     QString storedField(int index);
+    void storeAccount(const QStringList& texts);
+    void leave(MainWindow& form, QLineEdit* edit, Leave how);
     QCheckBox* box(MainWindow& form, const char* name) { return form.findChild<QCheckBox*>(QLatin1String(name)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -508,6 +552,228 @@ void TestSettingsPanel::failedIniWriteIsReported()
     QTRY_VERIFY(seen.seen);
     QVERIFY2(seen.text.contains(m_ini), qPrintable(seen.text));
     QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
+}
+
+void TestSettingsPanel::storeAccount(const QStringList& texts)
+{
+    SystemStoredTextRandom random;
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY(IniStore().writeIniValue(QStringLiteral("common"), QString::number(i),
+                                         *StoredText::encodeStoredText(texts.at(i), random), m_ini));
+    }
+}
+
+void TestSettingsPanel::leave(MainWindow& form, QLineEdit* edit, Leave how)
+{
+    switch (how) {
+    case Leave::Tab:
+        QTest::keyClick(edit, Qt::Key_Tab);
+        break;
+    case Leave::Return:
+        QTest::keyClick(edit, Qt::Key_Return);
+        break;
+    case Leave::HideButton:
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
+        break;
+    case Leave::CloseButton:
+        form.close();
+        break;
+    case Leave::End:
+        form.requestUnload(UnloadReason::Program);
+        break;
+    case Leave::SessionEnd:
+        form.requestUnload(UnloadReason::SessionEnd);
+        break;
+    }
+}
+
+void TestSettingsPanel::unchangedFieldIsNotWritten_data()
+{
+    QTest::addColumn<Leave>("how");
+    QTest::addColumn<QString>("typed"); // typed over the stored text; "" types nothing
+    QTest::newRow("tab") << Leave::Tab << "";
+    QTest::newRow("return") << Leave::Return << "";
+    QTest::newRow("hide button") << Leave::HideButton << "";
+    QTest::newRow("close button") << Leave::CloseButton << "";
+    QTest::newRow("end") << Leave::End << "";
+    QTest::newRow("session end") << Leave::SessionEnd << "";
+    QTest::newRow("changed and changed back, tab") << Leave::Tab << "www.beispiel.de";
+    QTest::newRow("changed and changed back, end") << Leave::End << "www.beispiel.de";
+}
+
+// Every coding draws a new mask, so a field written again changes the file although its text did
+// not: a field is written only when its text differs from the stored one. Leaving a field, hiding
+// the window and ending the program leave the file as it is when nothing was changed.
+void TestSettingsPanel::unchangedFieldIsNotWritten()
+{
+    QFETCH(Leave, how);
+    QFETCH(QString, typed);
+    storeAccount(
+        {QStringLiteral("www.beispiel.de"), QStringLiteral("1000"), QStringLiteral("web1"), QStringLiteral("geheim")});
+    const QByteArray before = fileBytes(m_ini);
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const char* name : {"domainEdit", "loginEdit", "passwordEdit", "limitEdit"}) {
+        auto* edit = form->findChild<QLineEdit*>(QLatin1String(name));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        if (!typed.isEmpty() && edit->objectName() == QLatin1String("domainEdit")) {
+            edit->setText(QStringLiteral("anders.example"));
+            edit->setText(typed);
+        }
+        leave(*form, edit, how);
+        QCOMPARE(fileBytes(m_ini), before);
+        if (form->isUnloaded()) {
+            break;
+        }
+        form->showWindow();
+    }
+    QCOMPARE(fileBytes(m_ini), before);
+
+    // A changed field is written once; leaving it again writes nothing more.
+    auto again = loadForm();
+    QVERIFY(QTest::qWaitForWindowActive(again.get()));
+    auto* login = again->findChild<QLineEdit*>(QStringLiteral("loginEdit"));
+    login->setFocus();
+    QTRY_VERIFY(login->hasFocus());
+    login->setText(QStringLiteral("web2"));
+    QTest::keyClick(login, Qt::Key_Tab);
+    QCOMPARE(storedField(2), QStringLiteral("web2"));
+    const QByteArray changed = fileBytes(m_ini);
+    QVERIFY(changed != before);
+    login->setFocus();
+    QTRY_VERIFY(login->hasFocus());
+    QTest::keyClick(login, Qt::Key_Tab);
+    again->requestUnload(UnloadReason::Program);
+    QCOMPARE(fileBytes(m_ini), changed);
+}
+
+// A box that takes the focus from a field is not the user leaving the field: the field is stored
+// when the user leaves it. Otherwise a box that tells of a failed write, taking the focus, would
+// write the field again, fail again and open the next box.
+void TestSettingsPanel::boxTakingTheFocusDoesNotStoreTheField()
+{
+    QFile blocker(m_dir->filePath(QStringLiteral("datei")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_ini = m_dir->filePath(QStringLiteral("datei/Pegelwart.INI"));
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTRY_VERIFY(domain->hasFocus());
+    QTest::keyClicks(domain, QStringLiteral("x.example"));
+    BoxCounter boxes;
+    boxes.answerAll();
+    // A box of the program's own opens while the user types (the limit warning of a check, say).
+    static_cast<MainView&>(*form).messageBox(QStringLiteral("Eine Meldung"), MainView::Icon::Information);
+    QTRY_COMPARE(boxes.count, 1);
+    QTest::qWait(500);
+    QCOMPARE(boxes.count, 1);
+    QCOMPARE(boxes.last.text, QStringLiteral("Eine Meldung"));
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    domain->setFocus();
+    QTRY_VERIFY(domain->hasFocus());
+    QTest::keyClick(domain, Qt::Key_Tab);
+    QTRY_COMPARE(boxes.count, 2);
+    QVERIFY2(boxes.last.text.contains(m_ini), qPrintable(boxes.last.text));
+    QTest::qWait(500);
+    QCOMPARE(boxes.count, 2);
+}
+
+// A full disk at the start: the options stored at load cannot be written and a box says so. Once
+// it is answered and the program ends with the focus in a field, the account file is as it was:
+// nothing was changed, so nothing is written, and a write that failed would have left it whole.
+void TestSettingsPanel::fullDiskAtStartKeepsTheAccountFile()
+{
+    const QString settings = AppSettings::appSettingsFile();
+    const QString folder = QFileInfo(settings).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    FullDisk disk(folder);
+    if (!disk.isMounted()) {
+        QSKIP("mounting a small file system needs root");
+    }
+    m_ini = disk.filePath(QStringLiteral("Pegelwart.INI"));
+    storeAccount(
+        {QStringLiteral("www.beispiel.de"), QStringLiteral("1000"), QStringLiteral("web1"), QStringLiteral("geheim")});
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("LAN"), 1));
+    const QByteArray account = fileBytes(m_ini);
+    const QByteArray options = fileBytes(settings);
+    QVERIFY(disk.fill(0));
+
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    auto form = loadForm();
+    QVERIFY(form);
+    QTRY_VERIFY(seen.seen);
+    QVERIFY2(seen.text.contains(settings), qPrintable(seen.text));
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTRY_VERIFY(domain->hasFocus());
+    QTest::keyClick(domain, Qt::Key_Tab);
+    form->requestUnload(UnloadReason::SessionEnd);
+    QVERIFY(form->isUnloaded());
+    QCOMPARE(fileBytes(m_ini), account);
+    QCOMPARE(fileBytes(settings), options);
+}
+
+// Ticking "Auto&start" where the autostart folder cannot be made: the user is told, naming the
+// entry's file, and the box comes back clear, as nothing was registered.
+void TestSettingsPanel::autostartBoxShowsAFailedRegistration()
+{
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart");
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder); // a file in the folder's place
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto restore = qScopeGuard([&] { QFile::remove(folder); });
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCheckBox* autostart = box(*form, "autoStartCheckBox");
+    QVERIFY(!autostart->isChecked());
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::mouseClick(autostart, Qt::LeftButton, {}, QPoint(8, autostart->height() / 2));
+    QTRY_VERIFY(seen.seen);
+    QVERIFY2(seen.text.contains(QStringLiteral("\u201E%1/Pegelwart.desktop\u201C").arg(folder)), qPrintable(seen.text));
+    QCOMPARE(seen.icon, int(QMessageBox::Warning));
+    QCOMPARE(autostart->checkState(), Qt::Unchecked);
+    QCOMPARE(form->optionState(OptionBox::AutoStart), BoxState::Clear);
+}
+
+// The account file is a link (to a file of the user's, or one that somebody else put there): it is
+// not written through, and the user learns why the field was not stored.
+void TestSettingsPanel::linkInTheFilesPlaceIsReported()
+{
+    const QString target = m_dir->filePath(QStringLiteral("notizen.txt"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("meine Notizen\n");
+    file.close();
+    QVERIFY(QFile::link(target, m_ini));
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTest::keyClicks(domain, QStringLiteral("x.example"));
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(domain, Qt::Key_Tab);
+    QTRY_VERIFY(seen.seen);
+    QCOMPARE(seen.text,
+             QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\nDie Datei \u201E%1\u201C "
+                            "ist eine symbolische Verknüpfung, durch die Pegelwart nicht schreibt. Bitte "
+                            "ersetzen Sie sie durch eine gewöhnliche Datei.")
+                 .arg(m_ini));
+    QCOMPARE(fileBytes(target), QByteArray("meine Notizen\n"));
+    QVERIFY(QFileInfo(m_ini).isSymLink());
 }
 
 void TestSettingsPanel::placementRestored_data()

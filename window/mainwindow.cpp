@@ -14,16 +14,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -38,6 +43,16 @@ void setBold(QWidget* widget, bool bold)
     QFont font = widget->font();
     font.setBold(bold);
     widget->setFont(font);
+}
+
+// One line on standard error, where the session's log keeps it.
+void reportOnStandardError(const QString& text)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    const QByteArray line =
+        (ProgramName + QStringLiteral(": ") + lines.join(QLatin1Char(' ')) + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 QString forDisplay(QString text)
@@ -194,7 +209,10 @@ void MainWindow::createSettingsFrame()
         caption->setBuddy(input);
         setTwipsGeometry(input, 1680, top, 1515, 315);
         m_accountEdits[int(field.field)] = input;
-        connect(input, &QLineEdit::editingFinished, this, [this, which = field.field] { validateField(which); });
+        // Stored when confirmed with Return or left (eventFilter sees the focus leave). Not on
+        // editingFinished: it comes once per edit, and that one may have gone to a box that took
+        // the focus, so that leaving the field afterwards would store nothing.
+        connect(input, &QLineEdit::returnPressed, this, [this, which = field.field] { validateField(which); });
         top += 360;
     }
     accountEdit(AccountField::Password)->setEchoMode(QLineEdit::Password);
@@ -325,7 +343,7 @@ void MainWindow::load()
 
 void MainWindow::followTicksNeeded(bool needed)
 {
-    if (!needed || m_unloaded) {
+    if (!needed || isUnloaded()) {
         m_ticker.stop();
     } else if (m_loaded && !m_ticker.isActive()) {
         m_ticker.start();
@@ -367,47 +385,90 @@ void MainWindow::onTrayAvailabilityChanged(bool available)
 {
     // The notification area went away (its panel restarted or crashed) with the window in it:
     // the window comes back to the task bar, so that the program stays within reach.
-    if (!available && !m_unloaded && m_loaded && !isVisible()) {
+    if (!available && !isUnloaded() && m_loaded && !isVisible()) {
         showMinimized();
     }
 }
 
 void MainWindow::requestUnload(UnloadReason reason)
 {
-    if (m_unloaded) {
+    switch (reason) {
+    case UnloadReason::CloseButton:
+        if (!isUnloaded()) {
+            storePendingEdit();
+            hideToTray();
+            savePlacement();
+        }
+        return;
+    case UnloadReason::SessionEnd:
+        // Ended from outside, nobody may be left to answer a question, and a transfer cannot finish.
+        if (!isUnloaded()) {
+            endUnattended();
+        }
+        return;
+    case UnloadReason::Program:
+        if (m_endStage == EndStage::Running) {
+            endByProgram();
+        }
         return;
     }
+}
+
+void MainWindow::endByProgram()
+{
     storePendingEdit();
-    if (reason == UnloadReason::CloseButton) {
-        hideToTray();
-        savePlacement();
-        return;
-    }
-    // Ended from outside, nobody may be left to answer a question, and a transfer cannot finish.
-    if (reason == UnloadReason::SessionEnd) {
-        savePlacement();
-        unload();
-        return;
-    }
-    if (m_askingToEnd) {
-        return;
-    }
     if (!m_check.transferRunning()) {
         savePlacement();
-        unload();
+        unloadOnceAnswered();
         return;
     }
     QMessageBox* question = askToEndTransfer();
-    m_askingToEnd = true;
+    m_endStage = EndStage::Asking;
     connect(question, &QDialog::finished, this, [this, question] {
-        m_askingToEnd = false;
-        const bool end = question->standardButton(question->clickedButton()) == QMessageBox::Yes;
+        if (m_endStage != EndStage::Asking) {
+            return;
+        }
+        m_endStage = EndStage::Running;
         savePlacement();
-        if (end) {
-            unload();
+        if (question->standardButton(question->clickedButton()) == QMessageBox::Yes) {
+            unloadOnceAnswered();
         }
     });
     keepOpen(question);
+}
+
+void MainWindow::endUnattended()
+{
+    m_endStage = EndStage::Unattended;
+    storePendingEdit();
+    savePlacement();
+    unload();
+}
+
+void MainWindow::unloadOnceAnswered()
+{
+    // Ending takes every box along: what a box says (that the last edit or the window's place could
+    // not be stored, say) must have been read first.
+    m_awaitedBoxes.clear();
+    for (const QPointer<QDialog>& dialog : std::as_const(m_openDialogs)) {
+        if (dialog && dialog->isVisible()) {
+            m_awaitedBoxes.append(dialog);
+        }
+    }
+    if (m_awaitedBoxes.isEmpty()) {
+        unload();
+        return;
+    }
+    m_endStage = EndStage::AwaitingAnswers;
+    for (const QPointer<QDialog>& box : std::as_const(m_awaitedBoxes)) {
+        connect(box, &QDialog::finished, this, [this] {
+            const bool answered = std::none_of(m_awaitedBoxes.cbegin(), m_awaitedBoxes.cend(),
+                                               [](const QPointer<QDialog>& box) { return box && box->isVisible(); });
+            if (m_endStage == EndStage::AwaitingAnswers && answered) {
+                unload();
+            }
+        });
+    }
 }
 
 QMessageBox* MainWindow::askToEndTransfer()
@@ -426,19 +487,21 @@ void MainWindow::onSessionSave(QSessionManager& manager)
     // Asked at every save of the session: at its end, but also at a checkpoint or a logout that is
     // cancelled later, so nothing ends here. What would be lost is stored; the end itself arrives
     // as the application's quit.
-    if (m_unloaded) {
+    if (isUnloaded()) {
         return;
     }
     storePendingEdit();
     savePlacement();
-    if (!m_check.transferRunning() || m_askingToEnd || !manager.allowsInteraction()) {
+    if (!m_check.transferRunning() || m_endStage != EndStage::Running || !manager.allowsInteraction()) {
         return;
     }
     // The session manager wants its answer before this handler returns; "No" keeps the session.
     std::unique_ptr<QMessageBox> question(askToEndTransfer());
-    m_askingToEnd = true;
+    m_endStage = EndStage::Asking;
     const bool end = question->exec() == QMessageBox::Yes;
-    m_askingToEnd = false;
+    if (m_endStage == EndStage::Asking) {
+        m_endStage = EndStage::Running;
+    }
     manager.release();
     if (!end) {
         manager.cancel();
@@ -449,7 +512,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The session manager ends the program by quitting the application; so does anybody else who
     // asks it to quit. The window would only hide, and pending edits would be lost.
-    if (watched == qApp && event->type() == QEvent::Quit && !m_unloaded) {
+    if (watched == qApp && event->type() == QEvent::Quit && !isUnloaded()) {
         requestUnload(UnloadReason::SessionEnd);
     }
     // A click or a key anywhere in the window means the user works in it.
@@ -459,6 +522,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
             onUserBroughtWindowUp();
+        }
+        break;
+    case QEvent::FocusOut:
+        // A menu of the field's own opening is no leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            for (AccountField field : AllAccountFields) {
+                if (watched == accountEdit(field)) {
+                    onFieldLeft(field);
+                }
+            }
         }
         break;
     default:
@@ -503,17 +576,17 @@ void MainWindow::unload()
     m_check.stop();
     m_tray->remove();
     m_ticker.stop();
-    m_unloaded = true;
+    m_endStage = EndStage::Unloaded;
     hide();
     emit unloaded();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloaded) {
+    if (!isUnloaded()) {
         requestUnload(UnloadReason::CloseButton);
     }
-    if (m_unloaded) {
+    if (isUnloaded()) {
         event->accept();
     } else {
         event->ignore();
@@ -550,12 +623,26 @@ void MainWindow::centerNoDataLabel()
 
 void MainWindow::storePendingEdit()
 {
-    // An edit whose box still has the focus has not been stored yet; closing must not lose it.
+    // An edit whose box still has the window's focus has not been stored yet; closing must not lose
+    // it. The window's own focus counts, as a box or another program may hold the keyboard now.
     for (AccountField field : AllAccountFields) {
-        if (accountEdit(field)->hasFocus()) {
+        if (accountEdit(field) == focusWidget()) {
             validateField(field);
         }
     }
+}
+
+void MainWindow::onFieldLeft(AccountField field)
+{
+    // A box of the program's taking the focus is not the user leaving the field: a box about a
+    // failed store would otherwise store the field again, and fail again. The edit is stored when
+    // the user leaves it, or when the window hides or ends; the window hiding as the program ends
+    // has stored it already.
+    const auto* active = qobject_cast<const QDialog*>(QApplication::activeWindow());
+    if ((active && m_openDialogs.contains(active)) || m_endStage != EndStage::Running) {
+        return;
+    }
+    validateField(field);
 }
 
 void MainWindow::validateField(AccountField field)
@@ -651,6 +738,14 @@ void MainWindow::keepOpen(QDialog* dialog)
 void MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
                             const QString& detail, AnswerHandler onAnswer)
 {
+    if (m_endStage == EndStage::Unattended) {
+        // The program ends at once and takes any box along unread: what went wrong goes to the log
+        // instead. A mere hint (how a limit is read) has nobody left to help.
+        if (icon != Icon::Information) {
+            reportOnStandardError(text);
+        }
+        return;
+    }
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Question};
     auto* box = new QMessageBox(icons[int(icon)], ProgramName, forDisplay(text), QMessageBox::NoButton, dialogParent());

@@ -39,6 +39,15 @@ enum class UnloadReason {
     SessionEnd,  ///< the desktop session ends, or the system ends the program (SIGTERM): no question
 };
 
+/// How far the window has come in ending the program.
+enum class EndStage {
+    Running,         ///< not ending
+    Asking,          ///< the question whether to end during a transfer is open
+    AwaitingAnswers, ///< ending once the open boxes (what the last stores reported) are answered
+    Unattended,      ///< ended from outside: what the last stores report goes to standard error
+    Unloaded,        ///< the unload steps have run
+};
+
 /// The main window: account fields, options, buttons, the chart and the status bar. It owns the
 /// controls, the transfer client and the timer, and hands every decision to TrafficCheck and
 /// SettingsPanel through MainView.
@@ -56,7 +65,9 @@ public:
     void load();
     /// True when the window stays hidden after the load, for an automatic check.
     bool startsHidden() const;
-    /// Runs the closing steps; the program ends once unloaded() is emitted.
+    /// Runs the closing steps; the program ends once unloaded() is emitted. Ended by the program,
+    /// the window first waits until the boxes that are open (failed stores among them) have been
+    /// answered; ended from outside, it reports such failures on standard error instead.
     void requestUnload(UnloadReason reason);
     /// Centres the no-data notice in the chart area.
     void centerNoDataLabel();
@@ -69,7 +80,7 @@ public:
     TrayIcon& trayIcon() { return *m_tray; }
     QTimer& ticker() { return m_ticker; }
     LinkActions& links() { return m_links; }
-    bool isUnloaded() const { return m_unloaded; }
+    bool isUnloaded() const { return m_endStage == EndStage::Unloaded; }
 
     // MainView
     void setStatusText(const QString& text) override;
@@ -114,6 +125,9 @@ private:
     int px(double twips) const;
     void savePlacement();
     void followTicksNeeded(bool needed);
+    void endByProgram();
+    void endUnattended();
+    void unloadOnceAnswered();
     void unload();
     void hideToTray();
     QMessageBox* askToEndTransfer();
@@ -121,6 +135,7 @@ private:
     void onTrayAvailabilityChanged(bool available);
     void storePendingEdit();
     void onUserBroughtWindowUp();
+    void onFieldLeft(AccountField field);
     void validateField(AccountField field);
     QLineEdit* accountEdit(AccountField field) const;
     QCheckBox* optionBox(OptionBox box) const;
@@ -142,10 +157,11 @@ private:
     std::unique_ptr<WindowLayoutTwips> m_layoutForm;
     std::unique_ptr<WindowPlacementTwips> m_placementForm;
     bool m_loaded = false;
-    bool m_unloaded = false;
+    EndStage m_endStage = EndStage::Running;
     bool m_validating = false;
-    bool m_askingToEnd = false;
     QList<QPointer<QDialog>> m_openDialogs;
+    /// The boxes that were open when the program was to end; it ends once they are answered.
+    QList<QPointer<QDialog>> m_awaitedBoxes;
     LinkActions m_links{*this};
 
     QGroupBox* m_chartFrame = nullptr;
