@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,7 @@ private slots:
     void trayPressBringsWindowBack();
     void tickerRunsOnlyWhileNeeded();
     void noConnectionLibraryEndsAtOnce();
+    void applicationIdNamesTheMenuEntry();
 
 private:
     std::unique_ptr<MainWindow> makeForm(StartMode mode = StartMode::Interactive);
@@ -516,6 +518,16 @@ void TestMainWindow::noConnectionLibraryEndsAtOnce()
                                        "Explorer V4.0 installiert haben!"));
     m_probe.level = ConnectionApi::OnlineOnly;
     QVERIFY(Startup::passConnectionGate(m_probe));
+}
+
+void TestMainWindow::applicationIdNamesTheMenuEntry()
+{
+    // Task bars and notification services find the program's name and icon through its id only
+    // when a desktop entry of exactly that name is installed.
+    Startup::describeApplication();
+    const QString id = QGuiApplication::desktopFileName();
+    QVERIFY(!id.isEmpty());
+    QVERIFY2(QFile::exists(QStringLiteral(PW_SOURCE_DIR "/install/%1.desktop").arg(id)), qPrintable(id));
 }
 
 QTEST_MAIN(TestMainWindow)
