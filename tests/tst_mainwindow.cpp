@@ -12,15 +12,19 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +77,8 @@ private slots:
     void tickerRunsOnlyWhileNeeded();
     void noConnectionLibraryEndsAtOnce();
     void applicationIdNamesTheMenuEntry();
+    void boxesAnswerEnterAndEscapeAsTheirButtonsSay_data();
+    void boxesAnswerEnterAndEscapeAsTheirButtonsSay();
 
 private:
     std::unique_ptr<MainWindow> makeForm(StartMode mode = StartMode::Interactive);
@@ -528,6 +534,95 @@ void TestMainWindow::applicationIdNamesTheMenuEntry()
     const QString id = QGuiApplication::desktopFileName();
     QVERIFY(!id.isEmpty());
     QVERIFY2(QFile::exists(QStringLiteral(PW_SOURCE_DIR "/install/%1.desktop").arg(id)), qPrintable(id));
+}
+
+namespace {
+
+// A style that orders dialog buttons as one desktop does; the button order decides which button
+// comes first in the focus chain.
+class ButtonLayoutStyle : public QProxyStyle
+{
+public:
+    explicit ButtonLayoutStyle(int layout)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+        , m_layout(layout)
+    {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout) {
+            return m_layout;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    int m_layout;
+};
+
+} // namespace
+
+void TestMainWindow::boxesAnswerEnterAndEscapeAsTheirButtonsSay_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<MainView::Buttons>("buttons");
+    QTest::addColumn<MainView::Answer>("defaultAnswer");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<MainView::Answer>("expected");
+    const struct
+    {
+        const char* name;
+        QDialogButtonBox::ButtonLayout layout;
+    } layouts[] = {{"Windows", QDialogButtonBox::WinLayout},
+                   {"KDE", QDialogButtonBox::KdeLayout},
+                   {"GNOME", QDialogButtonBox::GnomeLayout},
+                   {"macOS", QDialogButtonBox::MacLayout}};
+    using B = MainView::Buttons;
+    using A = MainView::Answer;
+    const QString detail = QStringLiteral("HTTP 500: Internal Server Error");
+    for (const auto& [name, layout] : layouts) {
+        auto row = [&](const char* what) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(what))));
+        };
+        row("OK with details, Enter") << int(layout) << B::Ok << A::Ok << detail << int(Qt::Key_Return) << A::Ok;
+        row("OK with details, Escape") << int(layout) << B::Ok << A::Ok << detail << int(Qt::Key_Escape) << A::Ok;
+        row("OK, Enter") << int(layout) << B::Ok << A::Ok << QString() << int(Qt::Key_Return) << A::Ok;
+        row("Ja/Nein, Enter takes Ja") << int(layout) << B::YesNo << A::Yes << QString() << int(Qt::Key_Return)
+                                       << A::Yes;
+        row("Ja/Nein, Enter takes Nein") << int(layout) << B::YesNo << A::No << QString() << int(Qt::Key_Return)
+                                         << A::No;
+        row("Ja/Nein with details, Enter")
+            << int(layout) << B::YesNo << A::Yes << detail << int(Qt::Key_Return) << A::Yes;
+        row("Ja/Nein, Escape") << int(layout) << B::YesNo << A::Yes << QString() << int(Qt::Key_Escape) << A::No;
+    }
+}
+
+void TestMainWindow::boxesAnswerEnterAndEscapeAsTheirButtonsSay()
+{
+    QFETCH(int, layout);
+    QFETCH(MainView::Buttons, buttons);
+    QFETCH(MainView::Answer, defaultAnswer);
+    QFETCH(QString, detail);
+    QFETCH(int, key);
+    QFETCH(MainView::Answer, expected);
+    const QString usualStyle = QApplication::style()->name();
+    const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(usualStyle); });
+    QApplication::setStyle(new ButtonLayoutStyle(layout));
+    auto form = makeForm();
+    form->load();
+    form->show();
+    std::optional<MainView::Answer> answer;
+    form->messageBox(QStringLiteral("Die Seite ist nicht lesbar."), MainView::Icon::Error, buttons, defaultAnswer,
+                     detail, [&](MainView::Answer given) { answer = given; });
+    auto* box = form->findChild<QMessageBox*>(QStringLiteral("MessageBox"));
+    QVERIFY(box);
+    QTRY_VERIFY(box->isActiveWindow());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->window() == box);
+    QTest::keyClick(focus, Qt::Key(key));
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, expected);
 }
 
 QTEST_MAIN(TestMainWindow)

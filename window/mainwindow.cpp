@@ -660,6 +660,9 @@ void MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Ans
         box->setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
+        // Without a default, a style that puts the details button first gives it the focus, and
+        // Enter would unfold the details instead of answering.
+        box->setDefaultButton(QMessageBox::Ok);
     }
     if (!detail.isEmpty()) {
         box->setDetailedText(forDisplay(detail));
