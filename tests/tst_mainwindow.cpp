@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -74,6 +75,7 @@ private slots:
     void sessionEndClosesSilently();
     void quitFromOutsideEndsWithoutAskingDuringATransfer();
     void trayPressBringsWindowBack();
+    void trayMenuFollowsTheButtons();
     void tickerRunsOnlyWhileNeeded();
     void noConnectionLibraryEndsAtOnce();
     void applicationIdNamesTheMenuEntry();
@@ -482,9 +484,41 @@ void TestMainWindow::trayPressBringsWindowBack()
     QVERIFY(form->isVisible());
     QVERIFY(!form->isMinimized());
     QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
+    // The right button opens the icon's menu; its "&Einblenden" brings the window back.
     form->hide();
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Context);
+    QVERIFY(!form->isVisible());
+    form->trayIcon().systemTrayIcon().contextMenu()->findChild<QAction*>(QStringLiteral("showAction"))->trigger();
     QVERIFY(form->isVisible());
+}
+
+void TestMainWindow::trayMenuFollowsTheButtons()
+{
+    auto form = makeForm();
+    form->load();
+    QMenu* menu = form->trayIcon().systemTrayIcon().contextMenu();
+    auto* check = menu->findChild<QAction*>(QStringLiteral("checkAction"));
+    auto* checkButton = form->findChild<QPushButton*>(QStringLiteral("checkButton"));
+    QVERIFY(!checkButton->isEnabled());
+    QVERIFY(!check->isEnabled());
+    // Completing the account fields enables both.
+    const QString values[] = {QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort()), QStringLiteral("100"),
+                              QStringLiteral("l"), QStringLiteral("p")};
+    for (const AccountField field :
+         {AccountField::Domain, AccountField::Limit, AccountField::Login, AccountField::Password}) {
+        form->setAccountText(field, values[int(field)]);
+        QVERIFY(form->panel().storeAccountField(field));
+    }
+    QVERIFY(checkButton->isEnabled());
+    QVERIFY(check->isEnabled());
+    check->trigger();
+    QVERIFY(form->ticker().isActive()); // the check has started
+    QTRY_VERIFY(!form->check().transferRunning());
+
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
+    menu->findChild<QAction*>(QStringLiteral("quitAction"))->trigger();
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(!form->trayIcon().added());
 }
 
 void TestMainWindow::tickerRunsOnlyWhileNeeded()

@@ -76,6 +76,8 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::showMainWindow);
     connect(m_tray, &TrayIcon::trayAvailabilityChanged, this, &MainWindow::onTrayAvailabilityChanged);
+    connect(m_tray, &TrayIcon::checkRequested, this, &MainWindow::onCheckClicked);
+    connect(m_tray, &TrayIcon::quitRequested, this, &MainWindow::onQuitClicked);
     m_ticker.setInterval(500);
     connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
     // Idle, the ticks would change nothing: the timer runs only while they count, so a program
@@ -590,6 +592,7 @@ void MainWindow::setAccountText(AccountField field, const QString& text)
 void MainWindow::setCheckButtonEnabled(bool enabled)
 {
     m_checkButton->setEnabled(enabled);
+    m_tray->setCheckEnabled(enabled);
 }
 
 BoxState MainWindow::optionState(OptionBox box) const
