@@ -23,6 +23,9 @@ void describeApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex Software"));
     QCoreApplication::setApplicationName(QStringLiteral("Pegelwart"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PEGELWART_VERSION));
+    // The menu entry's name: task bars, the compositor and the notification service look the
+    // program's name and icon up by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PEGELWART_APP_ID));
 }
 
 bool loadQtTranslations(QCoreApplication& app)

@@ -5,7 +5,8 @@ class QCoreApplication;
 
 namespace Startup {
 
-/// Names the program, its maker and its version for Qt (settings, command line, dialogs).
+/// Names the program, its maker, its version and its desktop entry for Qt (settings, command line,
+/// dialogs, the application id the desktop sees).
 void describeApplication();
 /// Installs Qt's German translations for Qt's own texts (standard buttons, dialogs) in app,
 /// whatever the locale, since the program speaks German only. False when they are not installed;

@@ -12,17 +12,21 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -118,8 +122,12 @@ private slots:
     void failedStoreAtTheEndIsReported();
     void quitFromOutsideEndsWithoutAskingDuringATransfer();
     void trayPressBringsWindowBack();
+    void trayMenuFollowsTheButtons();
     void tickerRunsOnlyWhileNeeded();
     void noConnectionLibraryEndsAtOnce();
+    void applicationIdNamesTheMenuEntry();
+    void boxesAnswerEnterAndEscapeAsTheirButtonsSay_data();
+    void boxesAnswerEnterAndEscapeAsTheirButtonsSay();
 
 private:
     std::unique_ptr<MainWindow> makeForm(StartMode mode = StartMode::Interactive);
@@ -589,9 +597,41 @@ void TestMainWindow::trayPressBringsWindowBack()
     QVERIFY(form->isVisible());
     QVERIFY(!form->isMinimized());
     QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
+    // The right button opens the icon's menu; its "&Einblenden" brings the window back.
     form->hide();
     emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Context);
+    QVERIFY(!form->isVisible());
+    form->trayIcon().systemTrayIcon().contextMenu()->findChild<QAction*>(QStringLiteral("showAction"))->trigger();
     QVERIFY(form->isVisible());
+}
+
+void TestMainWindow::trayMenuFollowsTheButtons()
+{
+    auto form = makeForm();
+    form->load();
+    QMenu* menu = form->trayIcon().systemTrayIcon().contextMenu();
+    auto* check = menu->findChild<QAction*>(QStringLiteral("checkAction"));
+    auto* checkButton = form->findChild<QPushButton*>(QStringLiteral("checkButton"));
+    QVERIFY(!checkButton->isEnabled());
+    QVERIFY(!check->isEnabled());
+    // Completing the account fields enables both.
+    const QString values[] = {QStringLiteral("127.0.0.1:%1").arg(HttpTestServer::closedPort()), QStringLiteral("100"),
+                              QStringLiteral("l"), QStringLiteral("p")};
+    for (const AccountField field :
+         {AccountField::Domain, AccountField::Limit, AccountField::Login, AccountField::Password}) {
+        form->setAccountText(field, values[int(field)]);
+        QVERIFY(form->panel().storeAccountField(field));
+    }
+    QVERIFY(checkButton->isEnabled());
+    QVERIFY(check->isEnabled());
+    check->trigger();
+    QVERIFY(form->ticker().isActive()); // the check has started
+    QTRY_VERIFY(!form->check().transferRunning());
+
+    QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
+    menu->findChild<QAction*>(QStringLiteral("quitAction"))->trigger();
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(!form->trayIcon().added());
 }
 
 void TestMainWindow::tickerRunsOnlyWhileNeeded()
@@ -631,6 +671,105 @@ void TestMainWindow::noConnectionLibraryEndsAtOnce()
                                        "Explorer V4.0 installiert haben!"));
     m_probe.level = ConnectionApi::OnlineOnly;
     QVERIFY(Startup::passConnectionGate(m_probe));
+}
+
+void TestMainWindow::applicationIdNamesTheMenuEntry()
+{
+    // Task bars and notification services find the program's name and icon through its id only
+    // when a desktop entry of exactly that name is installed.
+    Startup::describeApplication();
+    const QString id = QGuiApplication::desktopFileName();
+    QVERIFY(!id.isEmpty());
+    QVERIFY2(QFile::exists(QStringLiteral(PW_SOURCE_DIR "/install/%1.desktop").arg(id)), qPrintable(id));
+}
+
+namespace {
+
+// A style that orders dialog buttons as one desktop does; the button order decides which button
+// comes first in the focus chain.
+class ButtonLayoutStyle : public QProxyStyle
+{
+public:
+    explicit ButtonLayoutStyle(int layout)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+        , m_layout(layout)
+    {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout) {
+            return m_layout;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    int m_layout;
+};
+
+} // namespace
+
+void TestMainWindow::boxesAnswerEnterAndEscapeAsTheirButtonsSay_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<MainView::Buttons>("buttons");
+    QTest::addColumn<MainView::Answer>("defaultAnswer");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<MainView::Answer>("expected");
+    const struct
+    {
+        const char* name;
+        QDialogButtonBox::ButtonLayout layout;
+    } layouts[] = {{"Windows", QDialogButtonBox::WinLayout},
+                   {"KDE", QDialogButtonBox::KdeLayout},
+                   {"GNOME", QDialogButtonBox::GnomeLayout},
+                   {"macOS", QDialogButtonBox::MacLayout}};
+    using B = MainView::Buttons;
+    using A = MainView::Answer;
+    const QString detail = QStringLiteral("HTTP 500: Internal Server Error");
+    for (const auto& [name, layout] : layouts) {
+        auto row = [&](const char* what) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(what))));
+        };
+        row("OK with details, Enter") << int(layout) << B::Ok << A::Ok << detail << int(Qt::Key_Return) << A::Ok;
+        row("OK with details, Escape") << int(layout) << B::Ok << A::Ok << detail << int(Qt::Key_Escape) << A::Ok;
+        row("OK, Enter") << int(layout) << B::Ok << A::Ok << QString() << int(Qt::Key_Return) << A::Ok;
+        row("Ja/Nein, Enter takes Ja") << int(layout) << B::YesNo << A::Yes << QString() << int(Qt::Key_Return)
+                                       << A::Yes;
+        row("Ja/Nein, Enter takes Nein") << int(layout) << B::YesNo << A::No << QString() << int(Qt::Key_Return)
+                                         << A::No;
+        row("Ja/Nein with details, Enter")
+            << int(layout) << B::YesNo << A::Yes << detail << int(Qt::Key_Return) << A::Yes;
+        row("Ja/Nein, Escape") << int(layout) << B::YesNo << A::Yes << QString() << int(Qt::Key_Escape) << A::No;
+    }
+}
+
+void TestMainWindow::boxesAnswerEnterAndEscapeAsTheirButtonsSay()
+{
+    QFETCH(int, layout);
+    QFETCH(MainView::Buttons, buttons);
+    QFETCH(MainView::Answer, defaultAnswer);
+    QFETCH(QString, detail);
+    QFETCH(int, key);
+    QFETCH(MainView::Answer, expected);
+    const QString usualStyle = QApplication::style()->name();
+    const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(usualStyle); });
+    QApplication::setStyle(new ButtonLayoutStyle(layout));
+    auto form = makeForm();
+    form->load();
+    form->show();
+    std::optional<MainView::Answer> answer;
+    form->messageBox(QStringLiteral("Die Seite ist nicht lesbar."), MainView::Icon::Error, buttons, defaultAnswer,
+                     detail, [&](MainView::Answer given) { answer = given; });
+    auto* box = form->findChild<QMessageBox*>(QStringLiteral("MessageBox"));
+    QVERIFY(box);
+    QTRY_VERIFY(box->isActiveWindow());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->window() == box);
+    QTest::keyClick(focus, Qt::Key(key));
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, expected);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -2,6 +2,8 @@
 #include "window/mainwindow.h"
 #include "window/trayicon.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -20,6 +22,7 @@ private slots:
     void clickOnIconBringsWindowBack();
     void withoutTrayTheWindowMinimises();
     void trayHostGoingAwayBringsWindowBack();
+    void rightClickOpensTheMenu();
 
 private:
     std::unique_ptr<MainWindow> loadForm();
@@ -62,7 +65,7 @@ void TestTray::clickOnIconBringsWindowBack()
     QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
     QCOMPARE(icon.toolTip(), QStringLiteral(" Pegelwart: Klicken für Dialog ... "));
 
-    for (const char* button : {"1", "3"}) { // xdotool's left and right button
+    for (const char* button : {"1"}) { // xdotool's left button
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
         QTRY_VERIFY(!form->isVisible());
         // The tray host may still move the icon after docking it; a click beside it changes
@@ -129,6 +132,50 @@ void TestTray::trayHostGoingAwayBringsWindowBack()
     QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
     newHost.terminate();
     newHost.waitForFinished(5000);
+}
+
+void TestTray::rightClickOpensTheMenu()
+{
+    auto form = loadForm();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
+    QMenu* menu = icon.contextMenu();
+    QVERIFY(menu);
+    const auto openMenu = [&] {
+        for (int attempt = 0; attempt < 5 && !menu->isVisible(); ++attempt) {
+            const QPoint centre = icon.geometry().center();
+            if (!xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                          QStringLiteral("click"), QStringLiteral("3")})) {
+                return false;
+            }
+            (void)QTest::qWaitFor([&] { return menu->isVisible(); }, 2000);
+        }
+        return menu->isVisible();
+    };
+    const auto choose = [&](const char* name) {
+        const QPoint target =
+            menu->mapToGlobal(menu->actionGeometry(menu->findChild<QAction*>(QLatin1String(name))).center());
+        return xdotool({QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(openMenu());
+    QVERIFY(!form->isVisible()); // the menu, not the window
+    // Without account fields the check button is disabled, and so is "&Prüfen".
+    QVERIFY(!menu->findChild<QAction*>(QStringLiteral("checkAction"))->isEnabled());
+    QVERIFY(choose("showAction"));
+    QTRY_VERIFY(form->isVisible());
+    QVERIFY(!form->isMinimized());
+    QTRY_VERIFY(!menu->isVisible());
+
+    QVERIFY(openMenu());
+    QVERIFY(choose("quitAction"));
+    QTRY_VERIFY(form->isUnloaded());
+    QVERIFY(!form->trayIcon().added());
 }
 
 QTEST_MAIN(TestTray)

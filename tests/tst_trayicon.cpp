@@ -1,11 +1,15 @@
 #include "window/trayicon.h"
 #include "window/traytip.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
 
-// Which activation of the tray icon brings the window back, and the tip a notification area takes.
+// Which activation of the tray icon brings the window back, the tip a notification area takes and
+// the icon's menu.
 class TestTrayIcon : public QObject
 {
     Q_OBJECT
@@ -13,6 +17,7 @@ private slots:
     void activations_data();
     void activations();
     void tipIsCut();
+    void menuOffersTheWindowsCommands();
 };
 
 void TestTrayIcon::activations_data()
@@ -20,7 +25,7 @@ void TestTrayIcon::activations_data()
     QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
     QTest::addColumn<bool>("shows");
     QTest::newRow("left press") << QSystemTrayIcon::Trigger << true;
-    QTest::newRow("right press") << QSystemTrayIcon::Context << true;
+    QTest::newRow("right press opens the menu") << QSystemTrayIcon::Context << false;
     QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << false;
     QTest::newRow("middle press") << QSystemTrayIcon::MiddleClick << false;
     QTest::newRow("unknown") << QSystemTrayIcon::Unknown << false;
@@ -40,5 +45,40 @@ void TestTrayIcon::tipIsCut()
     QCOMPARE(trayTipText(longTip), QString(63, QLatin1Char('x')));
 }
 
-QTEST_GUILESS_MAIN(TestTrayIcon)
+void TestTrayIcon::menuOffersTheWindowsCommands()
+{
+    TrayIcon tray;
+    QMenu* menu = tray.systemTrayIcon().contextMenu();
+    QVERIFY(menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << action->text();
+    }
+    QCOMPARE(texts, (QStringList{QStringLiteral("&Einblenden"), QStringLiteral("&Prüfen"), QStringLiteral("&Ende")}));
+
+    auto* check = menu->findChild<QAction*>(QStringLiteral("checkAction"));
+    QVERIFY(check);
+    QVERIFY(!check->isEnabled()); // as the check button before the account fields are read
+    tray.setCheckEnabled(true);
+    QVERIFY(check->isEnabled());
+    tray.setCheckEnabled(false);
+    QVERIFY(!check->isEnabled());
+
+    QSignalSpy shows(&tray, &TrayIcon::showWindowRequested);
+    QSignalSpy checks(&tray, &TrayIcon::checkRequested);
+    QSignalSpy quits(&tray, &TrayIcon::quitRequested);
+    for (const char* name : {"showAction", "checkAction", "quitAction"}) {
+        tray.setCheckEnabled(true);
+        menu->findChild<QAction*>(QLatin1String(name))->trigger();
+    }
+    QCOMPARE(shows.count(), 1);
+    QCOMPARE(checks.count(), 1);
+    QCOMPARE(quits.count(), 1);
+    // A disabled "&Prüfen" starts nothing.
+    tray.setCheckEnabled(false);
+    check->trigger();
+    QCOMPARE(checks.count(), 1);
+}
+
+QTEST_MAIN(TestTrayIcon)
 #include "tst_trayicon.moc"

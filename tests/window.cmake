@@ -10,6 +10,8 @@ pw_add_test(tst_translations_c PROGRAM tst_translations ARGS --c-locale)
 # The tray in a real notification area, and the same program once more on a desktop without one.
 pw_add_test(tst_tray SOURCES tst_tray.cpp LIBS pw_window_gui TRAY ARGS clickOnIconBringsWindowBack)
 pw_add_test(tst_tray_none PROGRAM tst_tray XVFB ARGS withoutTrayTheWindowMinimises)
+# The icon's menu, opened with the right button in a real notification area.
+pw_add_test(tst_tray_menu PROGRAM tst_tray TRAY ARGS rightClickOpensTheMenu)
 # A tray host of the test's own that goes away while the window is in it, and comes back.
 pw_add_test(tst_tray_hostgone PROGRAM tst_tray XVFB ARGS trayHostGoingAwayBringsWindowBack)
 # The whole check against a real web server (nginx) started by the test on 127.0.0.1.

@@ -91,6 +91,8 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::showWindowRequested, &m_check, &TrafficCheck::showMainWindow);
     connect(m_tray, &TrayIcon::trayAvailabilityChanged, this, &MainWindow::onTrayAvailabilityChanged);
+    connect(m_tray, &TrayIcon::checkRequested, this, &MainWindow::onCheckClicked);
+    connect(m_tray, &TrayIcon::quitRequested, this, &MainWindow::onQuitClicked);
     m_ticker.setInterval(500);
     connect(&m_ticker, &QTimer::timeout, &m_check, &TrafficCheck::onTick);
     // Idle, the ticks would change nothing: the timer runs only while they count, so a program
@@ -677,6 +679,7 @@ void MainWindow::setAccountText(AccountField field, const QString& text)
 void MainWindow::setCheckButtonEnabled(bool enabled)
 {
     m_checkButton->setEnabled(enabled);
+    m_tray->setCheckEnabled(enabled);
 }
 
 BoxState MainWindow::optionState(OptionBox box) const
@@ -755,6 +758,9 @@ void MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Ans
         box->setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
+        // Without a default, a style that puts the details button first gives it the focus, and
+        // Enter would unfold the details instead of answering.
+        box->setDefaultButton(QMessageBox::Ok);
     }
     if (!detail.isEmpty()) {
         box->setDetailedText(forDisplay(detail));

@@ -46,7 +46,7 @@ for elf in "$program" "$module"; do
     done
 done
 # What Qt loads without linking: the platform plugins and the German translations.
-for package in qt6-qpa-plugins qt6-translations-l10n; do
+for package in qt6-qpa-plugins qt6-wayland qt6-translations-l10n; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
 done
 
