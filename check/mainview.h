@@ -40,6 +40,9 @@ public:
     virtual void setStatusText(const QString& text) = 0;
     virtual QString accountText(AccountField field) const = 0;
     virtual void setAccountText(AccountField field, const QString& text) = 0;
+    /// Shows hint beside the account box, without taking the focus, until the box's text changes;
+    /// an empty hint takes it away.
+    virtual void setEntryHint(AccountField field, const QString& hint) = 0;
     /// Enables the "&Prüfen" button.
     virtual void setCheckButtonEnabled(bool enabled) = 0;
     virtual BoxState optionState(OptionBox box) const = 0;

@@ -114,11 +114,7 @@ void SettingsPanel::showEntryHint(AccountField field)
     } else if (field == AccountField::Login) {
         hint = loginHint(text);
     }
-    if (!hint || (m_hintedText.contains(field) && m_hintedText.value(field) == text)) {
-        return;
-    }
-    m_hintedText.insert(field, text);
-    m_view.messageBox(*hint, MainView::Icon::Information);
+    m_view.setEntryHint(field, hint.value_or(QString()));
 }
 
 void SettingsPanel::optionChanged(OptionBox box)

@@ -43,8 +43,8 @@ public:
     int proxyPort() const { return m_proxyPort; }
     QString iniFile() const { return m_iniPath; }
 
-    /// Tells the user, once per text, how a limit or login just left will be read when that
-    /// differs from what was typed.
+    /// Shows beside the box how a limit or login just left will be read when that differs from
+    /// what was typed; a text read as typed takes the hint away.
     void showEntryHint(AccountField field);
     /// Tells the user that file could not be written, so that nothing is lost unnoticed.
     void reportWriteFailure(const QString& file);
@@ -74,8 +74,6 @@ private:
     AutostartOption* m_autostart = nullptr;
     QString m_proxyName;
     int m_proxyPort = 0;
-    /// The text each box last had a hint for, so leaving the box again does not repeat it.
-    QHash<AccountField, QString> m_hintedText;
     /// The text the file holds for each field, so that a field left unchanged is not written again.
     QHash<AccountField, QString> m_storedText;
 };

@@ -624,9 +624,12 @@ void TestMainWindow::trayMenuFollowsTheButtons()
     }
     QVERIFY(checkButton->isEnabled());
     QVERIFY(check->isEnabled());
+    SeenDialog refusal;
+    answerMessageBox(QMessageBox::Ok, &refusal);
     check->trigger();
     QVERIFY(form->ticker().isActive()); // the check has started
-    QTRY_VERIFY(!form->check().transferRunning());
+    QTRY_VERIFY(refusal.seen);          // the closed port is refused, and the box answered
+    QTRY_COMPARE(form->check().stage(), CheckStage::Idle);
 
     QSignalSpy unloaded(form.get(), &MainWindow::unloaded);
     menu->findChild<QAction*>(QStringLiteral("quitAction"))->trigger();

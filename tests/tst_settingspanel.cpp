@@ -1,13 +1,17 @@
 #include "chart/chartcontrol.h"
 #include "fakeprobe.h"
 #include "fulldisk.h"
+#include "httptestserver.h"
 #include "modalanswer.h"
 #include "settings/appsettings.h"
 #include "settings/inifile.h"
 #include "settings/storedtext.h"
+#include "trafficpages.h"
 #include "util/twips.h"
 #include "window/mainwindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -74,6 +78,7 @@ private slots:
     void pendingEditStoredOnClose();
     void entryHints_data();
     void entryHints();
+    void typingThroughTheFormOpensNoBox();
     void characterWithoutByteIsRefused();
     void longestTextReadsBackOneMoreIsRefused_data();
     void longestTextReadsBackOneMoreIsRefused();
@@ -410,7 +415,8 @@ void TestSettingsPanel::entryHints_data()
 }
 
 // Leaving the limit or login box with a text that will not be read as typed tells the user how
-// it is read, once; the text is stored as typed all the same.
+// it is read, beside the box and without a box that would take the focus; the text is stored as
+// typed all the same, and the hint stays until the text changes.
 void TestSettingsPanel::entryHints()
 {
     QFETCH(QString, edit);
@@ -420,29 +426,80 @@ void TestSettingsPanel::entryHints()
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* box = form->findChild<QLineEdit*>(edit);
+    auto* sign = box->findChild<QAction*>(edit + QStringLiteral("Hint"));
+    QVERIFY(sign);
     box->setFocus();
     box->setText(text);
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(storedField(edit == QLatin1String("limitEdit") ? 1 : 2), text);
-    if (hint.isEmpty()) {
-        QTest::qWait(200);
-        QVERIFY(!seen.seen);
-        return;
-    }
-    QTRY_VERIFY(seen.seen);
-    QCOMPARE(seen.text, hint);
-    QCOMPARE(seen.icon, int(QMessageBox::Information));
-    QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
-
-    // Leaving the box again with the same text says nothing more.
-    SeenDialog again;
-    answerMessageBox(QMessageBox::Ok, &again);
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Tab);
+    // The Tab went on to the next box: nothing took the focus on the way.
+    QVERIFY(!box->hasFocus());
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == form.get());
+    QCOMPARE(sign->isVisible(), !hint.isEmpty());
+    QCOMPARE(sign->toolTip(), hint);
+    QCOMPARE(box->toolTip(), hint);
+    QCOMPARE(box->accessibleDescription(), hint);
     QTest::qWait(200);
-    QVERIFY(!again.seen);
+    QVERIFY(!seen.seen);
+    cancelPendingAnswers();
+
+    // Typing in the box again takes the hint away until the box is left once more.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, QStringLiteral("0"));
+    QVERIFY(!sign->isVisible());
+    QCOMPARE(box->accessibleDescription(), QString());
+}
+
+// A newcomer fills the form in its tab order and works on without waiting for the program: no
+// hint opens a box, so no keystroke and no click is lost.
+void TestSettingsPanel::typingThroughTheFormOpensNoBox()
+{
+    HttpTestServer server;
+    server.setRoute("/logs/traffic.html", HttpTestServer::page(samplePage()));
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTest::keyClicks(domain, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("web:1")); // login with a colon
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("geheim"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* limit = form->findChild<QLineEdit*>(QStringLiteral("limitEdit"));
+    QCOMPARE(QApplication::focusWidget(), limit);
+    // Into the empty limit, then a click on "Benutze &LAN" before the limit is typed.
+    auto* lan = form->findChild<QCheckBox*>(QStringLiteral("lanCheckBox"));
+    const Qt::CheckState lanBefore = lan->checkState();
+    QTest::mouseClick(lan, Qt::LeftButton, {}, QPoint(8, lan->height() / 2));
+    QVERIFY(lan->checkState() != lanBefore);
+    QVERIFY(limit->findChild<QAction*>(QStringLiteral("limitEditHint"))->isVisible());
+    QVERIFY(form->findChild<QLineEdit*>(QStringLiteral("loginEdit"))
+                ->findChild<QAction*>(QStringLiteral("loginEditHint"))
+                ->isVisible());
+    QVERIFY2(!seen.seen, qPrintable(seen.text));
+
+    // "1.000" and at once "&Prüfen": the click starts the check, the hint stands beside the limit.
+    limit->setFocus();
+    QTest::keyClicks(limit, QStringLiteral("1.000"));
+    auto* check = form->findChild<QPushButton*>(QStringLiteral("checkButton"));
+    QVERIFY(check->isEnabled());
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(form->check().stage(), CheckStage::Fetching);
+    QCOMPARE(storedField(1), QStringLiteral("1.000"));
+    QAction* limitHint = limit->findChild<QAction*>(QStringLiteral("limitEditHint"));
+    QVERIFY(limitHint->isVisible());
+    QVERIFY(limitHint->toolTip().startsWith(QStringLiteral("Das Limit „1.000“ wird als 1 MB gelesen.")));
+    // The check runs through: the only box is its limit warning, for a limit read as 1 MB.
+    QTRY_VERIFY(seen.seen);
+    QVERIFY2(seen.text.startsWith(QStringLiteral("Warnung:")), qPrintable(seen.text));
+    cancelPendingAnswers();
 }
 
 void TestSettingsPanel::characterWithoutByteIsRefused()

@@ -11,6 +11,7 @@
 #include "window/linkpicture.h"
 #include "window/trayicon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,6 +217,13 @@ void MainWindow::createSettingsFrame()
         // editingFinished: it comes once per edit, and that one may have gone to a box that took
         // the focus, so that leaving the field afterwards would store nothing.
         connect(input, &QLineEdit::returnPressed, this, [this, which = field.field] { validateField(which); });
+        // A hint sits in the box as a warning sign with its text as tooltip: it never takes the
+        // focus, so typing and the click that left the box go on, and it goes when the text changes.
+        auto* hint = input->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+        hint->setObjectName(QString::fromLatin1(field.inputName) + QStringLiteral("Hint"));
+        hint->setVisible(false);
+        m_entryHints[int(field.field)] = hint;
+        connect(input, &QLineEdit::textChanged, this, [this, which = field.field] { setEntryHint(which, {}); });
         top += 360;
     }
     accountEdit(AccountField::Password)->setEchoMode(QLineEdit::Password);
@@ -674,6 +683,17 @@ QString MainWindow::accountText(AccountField field) const
 void MainWindow::setAccountText(AccountField field, const QString& text)
 {
     accountEdit(field)->setText(text);
+}
+
+void MainWindow::setEntryHint(AccountField field, const QString& hint)
+{
+    QAction* sign = m_entryHints[int(field)];
+    QLineEdit* edit = accountEdit(field);
+    sign->setToolTip(hint);
+    sign->setVisible(!hint.isEmpty());
+    edit->setToolTip(hint);
+    // Screen readers read the hint with the box.
+    edit->setAccessibleDescription(hint);
 }
 
 void MainWindow::setCheckButtonEnabled(bool enabled)

@@ -86,6 +86,7 @@ public:
     void setStatusText(const QString& text) override;
     QString accountText(AccountField field) const override;
     void setAccountText(AccountField field, const QString& text) override;
+    void setEntryHint(AccountField field, const QString& hint) override;
     void setCheckButtonEnabled(bool enabled) override;
     BoxState optionState(OptionBox box) const override;
     void setOptionState(OptionBox box, BoxState state) override;
@@ -174,6 +175,8 @@ private:
     LinkPicture* m_magazineBanner = nullptr;
     QLabel* m_statusLabel = nullptr;
     std::array<QLineEdit*, std::size(AllAccountFields)> m_accountEdits{};
+    /// The warning sign in each account box that carries its entry hint.
+    std::array<QAction*, std::size(AllAccountFields)> m_entryHints{};
     std::array<QCheckBox*, 5> m_options{};
     QPushButton* m_checkButton = nullptr;
     QPushButton* m_hideButton = nullptr;

@@ -59,6 +59,7 @@ public:
     bool checkButtonEnabled = false;
     QHash<OptionBox, BoxState> options;
     QHash<OptionBox, bool> enabled;
+    QHash<AccountField, QString> hints;
     RecordingChart recordingChart;
     /// The open message boxes and input boxes, oldest first.
     QList<Box> boxes;
@@ -84,6 +85,7 @@ public:
         }
     }
     void setOptionEnabled(OptionBox box, bool on) override { enabled[box] = on; }
+    void setEntryHint(AccountField field, const QString& hint) override { hints[field] = hint; }
     TrafficChart& chart() override { return recordingChart; }
     void messageBox(const QString& text, Icon icon, Buttons buttons, Answer, const QString& detail,
                     AnswerHandler onAnswer) override
