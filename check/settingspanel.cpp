@@ -143,7 +143,7 @@ void SettingsPanel::optionChanged(OptionBox box)
 void SettingsPanel::onLanBoxChanged()
 {
     storeOption(Setting::LanBox, int(m_view.optionState(OptionBox::UsingLAN)));
-    serveDependenciesLaNtoProxy();
+    serveDependenciesLanToProxy();
 }
 
 void SettingsPanel::onProxyBoxChanged()
@@ -151,7 +151,7 @@ void SettingsPanel::onProxyBoxChanged()
     applyProxy();
     if (m_loaded) {
         storeOption(Setting::ProxyBox, int(m_view.optionState(OptionBox::Proxy)));
-        serveDependenciesLaNtoProxy();
+        serveDependenciesLanToProxy();
     }
 }
 
@@ -169,7 +169,7 @@ void SettingsPanel::onChart3DBoxChanged()
     }
 }
 
-void SettingsPanel::serveDependenciesLaNtoProxy()
+void SettingsPanel::serveDependenciesLanToProxy()
 {
     const bool lan = m_view.optionState(OptionBox::UsingLAN) != BoxState::Clear;
     m_view.setOptionEnabled(OptionBox::Proxy, lan);

@@ -35,7 +35,7 @@ public:
     bool storeAccountField(AccountField field);
     /// A box's state has changed, by a click or by the program.
     void optionChanged(OptionBox box);
-    void serveDependenciesLaNtoProxy();
+    void serveDependenciesLanToProxy();
     /// Opens the input box for the proxy's name and port.
     void editProxySettings();
 
