@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures `pegelwart --check` as a monitoring engine runs it: a whole process that makes one request
 # and reads the page, side by side in one run with curl fetching the same page, on nginx at 127.0.0.1.
 #   the sample page:   --check against curl to /dev/null              (target: at most 1.5 times)

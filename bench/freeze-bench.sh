@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures whether the window keeps answering during a check, and the memory the check takes: the
 # real main window (bench/freeze_bench.cpp) runs one check against bench/freeze_server.py, another
 # process on 127.0.0.1, while a thread posts an event to the window's thread every 10 ms. Per case:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Driver of bench/freeze-bench.sh: runs the real main window through one check against a server on
 // 127.0.0.1 and measures how late the window's thread handles events meanwhile.
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The server of bench/freeze-bench.sh: answers every GET on 127.0.0.1 with the body of one case.
 
     freeze_server.py PORT_FILE CASE_FILE COUNT_FILE

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Counts how often Pegelwart wakes up while it waits in the tray with nothing to do: the context
 # switches of all its threads over a stretch of idle time, per minute, as the kernel counts them in
 # /proc/<pid>/task/*/status. A program that only waits for events switches close to never.

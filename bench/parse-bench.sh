@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the statistics page parser against xmllint on synthetic statistics pages of 10 MB and
 # 100 MB (about a million months), side by side in one run, and checks the two ratios:
 #   xmllint / parser at 100 MB   at least 10

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the statistics page parser on pages no host writes but a broken or hostile server might
 # send (parse_bench pathological: "<" without ">", ">" without "<", one enormous row, millions of
 # cells, deep nesting, one huge tag, near misses of the end tags, a table that never ends), each at

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Driver of the parser benchmark:
 //   parse_bench generate <megabytes> <file>   writes a synthetic statistics page of about that size
 //   parse_bench pathological <kind> <megabytes> <file>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak run: one program instance makes COUNT checks in a row against a web server on 127.0.0.1, the
 # way the user makes them ("&Prüfen", OK on each box), and must not grow meanwhile:
 #   resident memory (VmRSS) at the end within 1024 KB of where it stood after check 100

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Driver of the soak run; bench/soak.sh builds and runs it against bench/soak_server.py.
 //
 // One program instance, built as the program builds it (the main window with its settings, check,

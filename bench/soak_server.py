@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The web server of bench/soak.sh: answers the statistics page's address on 127.0.0.1 behind HTTP
 Basic auth, and each request that carries credentials with the next answer of a fixed round:
 

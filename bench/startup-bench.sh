@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures how fast Pegelwart shows its main window and how much memory it holds when idle, side by
 # side with a Qt Widgets program that shows one empty window (bench/minimal_window.cpp), in one run,
 # and checks the two ratios of the medians:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The 3-D step chart with Qt Data Visualization, built as a module of its own that the chart
 // control loads on the first request for 3-D.
 #include "chart/chart3d.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 /// Where a check stands. Exactly one check runs at a time: a new one starts only from Idle.

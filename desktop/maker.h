@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 /// Who makes Pegelwart and where the program points its users: the one place for these names

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line: `pegelwart --check` and its options, the program's own arguments, and the
 // result of a check written with whatever options were read.
 #include "fuzzcheck.h"

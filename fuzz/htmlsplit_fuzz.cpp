@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tag splitter: every piece of the reader and every entry of the lists against the text cut at
 // each "<" and ">" by hand.
 #include "fuzzcheck.h"

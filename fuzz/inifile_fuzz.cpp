@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The INI file: reads over a file whose bytes are the input, and a write followed by reads of the
 // written key and of another one.
 #include "fuzzcheck.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The number reader against the C library's strtod on the characters of the same number, and the
 // hint on a typed limit, which reads the number the same way.
 #include "fuzzcheck.h"

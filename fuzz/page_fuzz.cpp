@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The statistics page reader: a received body and its Content-Type, read as the program reads
 // them, against the reading done step by step over the whole text.
 #include "fuzzcheck.h"

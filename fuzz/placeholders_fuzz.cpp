@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The formatter: placeholders and escapes of a template, and the text form of a single.
 #include "fuzzcheck.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The stored-text coder: any text read back from the INI file decodes, and what the coder writes
 // decodes to what it was given.
 #include "fuzzcheck.h"

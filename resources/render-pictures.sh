@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the banners and the About picture from their SVG sources at 1x and 2x, so that Qt
 # picks a sharp picture on any screen scale. Needs rsvg-convert (Debian: librsvg2-bin).
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every tracked C++ file is formatted as .clang-format says, without changing any file.
 # Prints the files that differ and fails when there are any; `clang-format -i <file>` formats one.
 #   scripts/check-format.sh [file...]     all tracked *.cpp and *.h files when none are named

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keeps the layers apart:
 #  - the folders, in the order CMakeLists.txt lists them in PW_FOLDERS, include only from themselves
 #    and from the folders before them;

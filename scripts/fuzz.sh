@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets of fuzz/ (the preset "fuzz": clang, ASan and UBSan) and runs each for
 # a fixed time, then prints one line per target: seconds, executions, executions per second, final
 # coverage and findings (crash, leak, timeout and out-of-memory files).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, builds Pegelwart and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

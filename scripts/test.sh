@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, checks the format and the layering, builds Pegelwart with its tests and
 # runs the whole suite; then builds the tests that need no window once more under AddressSanitizer
 # and UBSan and runs them there. The benchmarks and the fuzz targets are built too (not run), so

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy with the checks of .clang-tidy over the project's tracked .cpp files and the
 # project's headers they include, using the compile commands of a build folder; prints each warning
 # once and fails when there are any. Not part of scripts/test.sh: it takes several minutes.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The chart's grid and scale arithmetic without a window.
 pw_add_test(tst_chartgrid SOURCES tst_chartgrid.cpp LIBS pw_chart)
 # The chart control: 2-D drawing on the offscreen platform (where 3-D must fall back), the real

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The check's rules without a window: the request address, the fetch cycle's stages against a fake
 # view, and the "Auto&start" box's rules over the autostart entry in the temporary home.
 pw_add_test(tst_requesturl SOURCES tst_requesturl.cpp LIBS pw_check)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Files that stay whole when the program is killed while writing them, and damaged files that
 # the program starts with all the same.
 add_executable(writeloop crashsafety/writeloop.cpp crashsafety/writeversions.h)

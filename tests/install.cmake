@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An install into a temporary prefix: its tree, its validated desktop files, no build path in the
 # program, and the 3-D module taken from the private library folder (under Xvfb, for OpenGL).
 # The probe is not a test of its own: it is copied beside the installed program and run there.

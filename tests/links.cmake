@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The help search, the banner rule and the opening of documents over real temporary folders, and
 # the main window's "&Info", "&Hilfe" and banners with a recording opener and a pinned clock.
 pw_add_test(tst_helplinks SOURCES tst_helplinks.cpp LIBS pw_desktop)

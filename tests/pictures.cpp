@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Takes the README's pictures: the main window after a check of the sample page, fetched from a
 // real web server, and the chart area in 2-D and in 3-D. Run by scripts/take-pictures.sh under Xvfb.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test program in a temporary home, with a German locale and no proxy, so that no test
 # touches the real settings or leaves the machine.
 #   run-test.sh [--xvfb] [--wm] [--tray] -- program [args...]

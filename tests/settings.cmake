@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 pw_add_test(tst_storedtext SOURCES tst_storedtext.cpp LIBS pw_settings)
 pw_add_test(tst_inifile SOURCES tst_inifile.cpp LIBS pw_settings)
 pw_add_test(tst_appsettings SOURCES tst_appsettings.cpp LIBS pw_settings)

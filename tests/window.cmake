@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window and its tray icon: the window's rules on the offscreen platform, the tray, the
 # whole check end to end and the window's life under a real window manager.
 pw_add_test(tst_trayicon SOURCES tst_trayicon.cpp LIBS pw_window_gui)

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the main window of a running pegelwart through the AT-SPI accessibility tree, as a screen
 reader does, and checks that every control can be found, read and used that way.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts pegelwart as a screen reader meets it and lets check_accessibility.py read its window
 # through the AT-SPI accessibility tree: a private Xvfb, a private session bus with the
 # accessibility bus on it, a tray host, and the program with accessibility switched on.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the account file and the settings as the program does, version after version, until it
 // is killed: the crash test ends it at random moments and then looks at what the files hold.
 //   writeloop INIPATH [ROUNDS]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into a temporary folder and checks it without installing it: lintian
 # finds no error and no warning in it, its Depends names the package of every library the program
 # and its 3-D module link, and the program unpacked from it (dpkg-deb -x) answers --version and has

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop finds there: the program,
 # its 3-D module in the private library folder, the help, the menu entry, the icon and the AppStream
 # file, each valid. The installed program must hold no path of the build tree, answer --version, and

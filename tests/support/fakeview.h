@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A small stand-in for the main window, for tests of the core's rules without widgets: it

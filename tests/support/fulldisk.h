@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A small file system of the test's own (a 64 KiB tmpfs) on a folder, to fill up: writes there fail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Answers the next modal dialog (message box or input box) of a widget test from a timer, since

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2004-2026 Korvex Software
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Switches the NetworkManager stand-in (python3-dbusmock's networkmanager template) on the bus
 named by DBUS_SYSTEM_BUS_ADDRESS:
     nm-switch.py offline
