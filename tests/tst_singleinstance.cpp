@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@ constexpr uid_t OtherUser = 65534;
 QProcess* startAsOtherUser(const QString& script, const QStringList& arguments, QObject* parent)
 {
     auto* process = new QProcess(parent);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(QStringLiteral("setpriv"),
                    QStringList{QStringLiteral("--reuid=%1").arg(OtherUser), QStringLiteral("--regid=%1").arg(OtherUser),
                                QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
@@ -35,14 +38,8 @@ QProcess* startAsOtherUser(const QString& script, const QStringList& arguments, 
 
 int runAsOtherUser(const QString& script, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{QStringLiteral("--reuid=%1").arg(OtherUser), QStringLiteral("--regid=%1").arg(OtherUser),
-                              QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
-                              QStringLiteral("-c"), script} +
-                      arguments);
-    return process.waitForFinished(10000) ? process.exitCode() : -1;
+    const std::unique_ptr<QProcess> process(startAsOtherUser(script, arguments, nullptr));
+    return process->waitForFinished(10000) ? process->exitCode() : -1;
 }
 
 // A folder every user may create files in, as the shared temporary folder is.
