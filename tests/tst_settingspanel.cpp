@@ -100,6 +100,7 @@ private:
     std::unique_ptr<MainWindow> loadForm();
     QString stored(const char* key) { return AppSettings::getAppSetting(QLatin1String(key), QStringLiteral("absent")); }
     QString storedField(int index);
+    SeenDialog typeDomainAndLeave(MainWindow& form);
     void storeAccount(const QStringList& texts);
     void leave(MainWindow& form, QLineEdit* edit, Leave how);
     QCheckBox* box(MainWindow& form, const char* name) { return form.findChild<QCheckBox*>(QLatin1String(name)); }
@@ -128,6 +129,19 @@ std::unique_ptr<MainWindow> TestSettingsPanel::loadForm()
     form->load();
     form->show();
     return form;
+}
+
+// Types a domain into the domain box and leaves it with Tab; gives the box that the store opened.
+SeenDialog TestSettingsPanel::typeDomainAndLeave(MainWindow& form)
+{
+    auto* domain = form.findChild<QLineEdit*>(QStringLiteral("domainEdit"));
+    domain->setFocus();
+    QTest::keyClicks(domain, QStringLiteral("x.example"));
+    SeenDialog seen;
+    answerMessageBox(QMessageBox::Ok, &seen);
+    QTest::keyClick(domain, Qt::Key_Tab);
+    (void)QTest::qWaitFor([&seen] { return seen.seen; }); // the caller checks seen
+    return seen;
 }
 
 QString TestSettingsPanel::storedField(int index)
@@ -603,13 +617,8 @@ void TestSettingsPanel::failedIniWriteIsReported()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
-    domain->setFocus();
-    QTest::keyClicks(domain, QStringLiteral("x.example"));
-    SeenDialog seen;
-    answerMessageBox(QMessageBox::Ok, &seen);
-    QTest::keyClick(domain, Qt::Key_Tab);
-    QTRY_VERIFY(seen.seen);
+    const SeenDialog seen = typeDomainAndLeave(*form);
+    QVERIFY(seen.seen);
     QVERIFY2(seen.text.contains(m_ini), qPrintable(seen.text));
     QCOMPARE(seen.title, QStringLiteral("Pegelwart"));
 }
@@ -820,13 +829,8 @@ void TestSettingsPanel::linkInTheFilesPlaceIsReported()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto* domain = form->findChild<QLineEdit*>(QStringLiteral("domainEdit"));
-    domain->setFocus();
-    QTest::keyClicks(domain, QStringLiteral("x.example"));
-    SeenDialog seen;
-    answerMessageBox(QMessageBox::Ok, &seen);
-    QTest::keyClick(domain, Qt::Key_Tab);
-    QTRY_VERIFY(seen.seen);
+    const SeenDialog seen = typeDomainAndLeave(*form);
+    QVERIFY(seen.seen);
     QCOMPARE(seen.text,
              QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\n\nDie Datei \u201E%1\u201C "
                             "ist eine symbolische Verknüpfung, durch die Pegelwart nicht schreibt. Bitte "
