@@ -4,6 +4,7 @@
 #include "window/mainwindow.h"
 
 #include "chart/chartcontrol.h"
+#include "desktop/activationtoken.h"
 #include "desktop/autostart.h"
 #include "net/connectionprobe.h"
 #include "net/pagefetcher.h"
@@ -494,6 +495,28 @@ QMessageBox* MainWindow::askToEndTransfer()
     question->setObjectName(QStringLiteral("MessageBox"));
     question->setDefaultButton(QMessageBox::No);
     return question;
+}
+
+void MainWindow::bringToFront(const QByteArray& activationToken)
+{
+    if (isUnloaded()) {
+        return;
+    }
+    // A Wayland compositor brings a window forward only for a token from the user's action (the
+    // click that started the second start); Qt hands it on from the environment with the
+    // window's activation request, which showWindow() makes.
+    const bool wayland = !platformReportsWindowPosition();
+    const bool withToken = wayland && ActivationToken::isValid(activationToken);
+    if (withToken) {
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    }
+    m_check.showMainWindow();
+    if (withToken) {
+        // Used or not, it is no token for the programs this one starts later.
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    } else if (wayland) {
+        QApplication::alert(this);
+    }
 }
 
 void MainWindow::onSessionSave(QSessionManager& manager)

@@ -74,6 +74,10 @@ public:
     void requestUnload(UnloadReason reason);
     /// Centres the no-data notice in the chart area.
     void centerNoDataLabel();
+    /// Brings the window back as a click on the tray icon does, and to the front where the desktop
+    /// allows: with activationToken (a second start's) where the compositor wants one, otherwise
+    /// by asking for the user's attention.
+    void bringToFront(const QByteArray& activationToken = {});
 
     TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }
