@@ -6,6 +6,7 @@
 #include "app/commandline.h"
 #include "app/processhardening.h"
 #include "desktop/activationtoken.h"
+#include "desktop/freedesktopnotifier.h"
 #include "desktop/singleinstance.h"
 #include "desktop/terminationsignal.h"
 #include "monitor/checkcommand.h"
@@ -128,6 +129,8 @@ int run(int argc, char* argv[])
         return 1;
     }
     MainWindow window(commandLine.mode, probe);
+    window.setDesktopNotifier(
+        std::make_unique<FreedesktopNotifier>(QCoreApplication::applicationName(), QGuiApplication::desktopFileName()));
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,

@@ -2,3 +2,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # One instance per user, over a local socket in the temporary runtime folder.
 pw_add_test(tst_singleinstance SOURCES tst_singleinstance.cpp LIBS pw_desktop)
+# Desktop notifications against a stand-in notification service (python3-dbusmock) on a private
+# session bus: the notifier alone, and the main window's automatic check on the offscreen platform.
+pw_add_test(tst_notifications SOURCES tst_notifications.cpp LIBS pw_window_gui pw_desktop_dbus)
