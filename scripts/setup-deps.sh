@@ -15,6 +15,11 @@ if [ "${1:-}" = "--test" ]; then
                python3-dbusmock hyperfine time clang-format openssl desktop-file-utils appstream dpkg-dev
                binutils prometheus openbox x11-utils clang libclang-rt-14-dev lintian groff-base)
 fi
+if [ "${1:-}" = "--test" ]; then
+    # The real desktops of the window's tests: sway headless with waybar's tray (busctl comes with
+    # systemd), and xfwm4 with xfce4-panel's status tray.
+    packages+=(sway waybar grim xwayland xfce4-panel xfwm4 xfconf systemd)
+fi
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"
 missing=()
