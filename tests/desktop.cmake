@@ -10,3 +10,9 @@ pw_add_test(tst_notifications SOURCES tst_notifications.cpp LIBS pw_window_gui p
 pw_add_test(tst_waylandwindow SOURCES tst_waylandwindow.cpp LIBS pw_window_gui DESKTOP --sway)
 target_compile_definitions(tst_waylandwindow PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
 add_dependencies(tst_waylandwindow pegelwart)
+# The real program's automatic check on sway with waybar's tray: its refusal and its limit warning
+# reach the desktop's notification service (python3-dbusmock), and a click on one shows the window.
+pw_add_test(tst_desktopnotification SOURCES tst_desktopnotification.cpp LIBS pw_settings Qt6::DBus DESKTOP --waybar
+            TIMEOUT 400)
+target_compile_definitions(tst_desktopnotification PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
+add_dependencies(tst_desktopnotification pegelwart)
