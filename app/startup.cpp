@@ -5,6 +5,8 @@
 
 #include "app/commandline.h"
 #include "app/processhardening.h"
+#include "desktop/activationtoken.h"
+#include "desktop/freedesktopnotifier.h"
 #include "desktop/singleinstance.h"
 #include "desktop/terminationsignal.h"
 #include "monitor/checkcommand.h"
@@ -103,6 +105,8 @@ int run(int argc, char* argv[])
         return 0;
     }
 
+    // Qt takes the X11 start-up id out of the environment as it connects to the display.
+    const QByteArray activationToken = ActivationToken::fromEnvironment();
     QApplication app(argc, argv);
     // The window hides to the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -116,7 +120,7 @@ int run(int argc, char* argv[])
     if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
         // A start with the session leaves the running program alone; the user's start fetches its window.
         if (commandLine.mode == StartMode::Interactive) {
-            instance.askRunningToShow();
+            instance.askRunningToShow(activationToken);
         }
         return 0;
     }
@@ -125,12 +129,13 @@ int run(int argc, char* argv[])
         return 1;
     }
     MainWindow window(commandLine.mode, probe);
+    window.setDesktopNotifier(
+        std::make_unique<FreedesktopNotifier>(QCoreApplication::applicationName(), QGuiApplication::desktopFileName()));
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,
                      [&window] { window.requestUnload(UnloadReason::SessionEnd); });
-    QObject::connect(&instance, &SingleInstance::showRequested, &window,
-                     [&window] { window.check().showMainWindow(); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &MainWindow::bringToFront);
     window.load();
     if (!window.startsHidden()) {
         window.show();

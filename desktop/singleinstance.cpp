@@ -3,9 +3,12 @@
 
 #include "desktop/singleinstance.h"
 
+#include "desktop/activationtoken.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QVariant>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +16,11 @@
 namespace {
 
 const QByteArray ShowRequest = "show\n";
+const QByteArray TokenRequest = "token ";
+static_assert(sizeof("token ") - 1 + ActivationToken::MaxLength + 1 <= SingleInstance::MaxRequestLength,
+              "a token request fits the line limit");
+// Where a connection keeps the token it handed over until its "show".
+const char* const TokenProperty = "activationToken";
 // Waits of a start before its window exists; a running instance answers at once.
 constexpr int ConnectTimeoutMs = 1000;
 
@@ -63,7 +71,7 @@ SingleInstance::Claim SingleInstance::claim()
     return Claim::First;
 }
 
-bool SingleInstance::askRunningToShow()
+bool SingleInstance::askRunningToShow(const QByteArray& activationToken)
 {
     if (m_socketPath.isEmpty()) {
         return false;
@@ -73,7 +81,12 @@ bool SingleInstance::askRunningToShow()
     if (!socket.waitForConnected(ConnectTimeoutMs) || !peerIsThisUser(socket)) {
         return false;
     }
-    socket.write(ShowRequest);
+    QByteArray request;
+    if (ActivationToken::isValid(activationToken)) {
+        request = TokenRequest + activationToken + '\n';
+    }
+    request += ShowRequest;
+    socket.write(request);
     return socket.waitForBytesWritten(ConnectTimeoutMs);
 }
 
@@ -100,7 +113,11 @@ void SingleInstance::readRequests(QLocalSocket* socket)
             return;
         }
         if (line == ShowRequest) {
-            emit showRequested();
+            emit showRequested(socket->property(TokenProperty).toByteArray());
+            socket->setProperty(TokenProperty, {});
+        } else if (line.startsWith(TokenRequest)) {
+            const QByteArray token = line.mid(TokenRequest.size()).chopped(1);
+            socket->setProperty(TokenProperty, ActivationToken::isValid(token) ? token : QByteArray());
         }
     }
     if (socket->bytesAvailable() >= MaxRequestLength) {

@@ -13,6 +13,10 @@ class QLocalSocket;
 /// this user can reach; later starts find it there and may ask it to show its window. Both ends
 /// talk only to a peer of the same user, and a request longer than any command drops its client.
 /// A crashed instance leaves only a socket that nobody answers, which the next start takes over.
+///
+/// The requests are lines: "show" asks for the window; "token <token>" before it hands over the
+/// later start's activation token, with which the running instance may bring its window forward.
+/// A token that is not valid (ActivationToken::isValid) is dropped; the "show" after it counts.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -32,8 +36,9 @@ public:
 
     /// Finds out whether another instance runs, and listens when none does.
     Claim claim();
-    /// Asks the running instance to bring its window to the front; true when it got the request.
-    bool askRunningToShow();
+    /// Asks the running instance to bring its window to the front, with this start's activation
+    /// token where it has a valid one; true when the instance got the request.
+    bool askRunningToShow(const QByteArray& activationToken = {});
 
     /// pegelwart.socket in the user's runtime folder: $XDG_RUNTIME_DIR, or where that is unset, a
     /// folder of the user's own in the temporary folder, as Qt makes it (mode 0700, owned by the
@@ -41,8 +46,9 @@ public:
     static QString defaultSocketPath();
 
 signals:
-    /// A later start asks this instance to show its window.
-    void showRequested();
+    /// A later start asks this instance to show its window; activationToken is its valid token, or
+    /// empty.
+    void showRequested(const QByteArray& activationToken);
 
 private:
     void onConnection();

@@ -49,12 +49,29 @@ bool fitsFrom(float position, float size, double screenExtent)
     return size > 0 && farEdge <= static_cast<float>(screenExtent);
 }
 
+// Where the platform places the window, only its size is ours: it fits when the screen could hold
+// it at all.
+void restoreSizeOnly(PlacementForm& form, float width, float height)
+{
+    if (fitsFrom(0, height, form.screenSizeTwips().height())) {
+        form.setHeight(height);
+        form.repaint();
+    }
+    if (fitsFrom(0, width, form.screenSizeTwips().width())) {
+        form.setWidth(width);
+        form.repaint();
+    }
+}
+
 } // namespace
 
 bool saveWindowPlacement(const PlacementForm& form)
 {
-    bool ok = SettingsRegistry::store(Setting::WindowTop, singleText(form.top()));
-    ok = SettingsRegistry::store(Setting::WindowLeft, singleText(form.left())) && ok;
+    bool ok = true;
+    if (form.positionKnown()) {
+        ok = SettingsRegistry::store(Setting::WindowTop, singleText(form.top()));
+        ok = SettingsRegistry::store(Setting::WindowLeft, singleText(form.left())) && ok;
+    }
     ok = SettingsRegistry::store(Setting::WindowWidth, singleText(form.width())) && ok;
     ok = SettingsRegistry::store(Setting::WindowHeight, singleText(form.height())) && ok;
     return ok;
@@ -67,6 +84,10 @@ void restoreWindowPlacement(PlacementForm& form)
     const float width = storedSingle(Setting::WindowWidth);
     const float height = storedSingle(Setting::WindowHeight);
 
+    if (!form.positionKnown()) {
+        restoreSizeOnly(form, width, height);
+        return;
+    }
     if (!onScreen(top, left, form.screenSizeTwips())) {
         centerForm(form);
         form.repaint();

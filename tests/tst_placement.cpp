@@ -24,8 +24,9 @@ const QStringList Keys{"_Top", "_Left", "_Width", "_Height"};
 class FakeForm : public PlacementForm
 {
 public:
-    explicit FakeForm(QSizeF screen = Screen)
+    explicit FakeForm(QSizeF screen = Screen, bool positionKnown = true)
         : m_screen(screen)
+        , m_positionKnown(positionKnown)
     {}
 
     float top() const override { return m_top; }
@@ -38,6 +39,7 @@ public:
     void setHeight(float value) override { set(m_height, value, "Height"); }
     void repaint() override { calls << "repaint"; }
     QSizeF screenSizeTwips() const override { return m_screen; }
+    bool positionKnown() const override { return m_positionKnown; }
 
     QStringList calls;
 
@@ -49,6 +51,7 @@ private:
     }
 
     QSizeF m_screen;
+    bool m_positionKnown;
     float m_top = 0;
     float m_left = 0;
     float m_width = DesignWidth;
@@ -99,6 +102,9 @@ private slots:
     void save();
     void saveThenRestore();
     void saveReportsFailedWrite();
+    void withoutPositionOnlyTheSizeIsKept_data();
+    void withoutPositionOnlyTheSizeIsKept();
+    void positionOfAnotherSessionSurvives();
 };
 
 void TestPlacement::restore_data()
@@ -290,6 +296,71 @@ void TestPlacement::saveReportsFailedWrite()
     blocker.close();
 
     QVERIFY(!saveWindowPlacement(FakeForm()));
+}
+
+void TestPlacement::withoutPositionOnlyTheSizeIsKept_data()
+{
+    QTest::addColumn<QStringList>("stored"); // _Top, _Left, _Width, _Height
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<QStringList>("calls");
+
+    const QString absent;
+    const QStringList both{"Height", "repaint", "Width", "repaint"};
+    QTest::newRow("size applied, position ignored")
+        << QStringList{"600", "900", "9000", "7000"} << 9000.f << 7000.f << both;
+    // The position may come from a session on another screen; it decides nothing here.
+    QTest::newRow("position off the screen")
+        << QStringList{"-32000", "40000", "9000", "7000"} << 9000.f << 7000.f << both;
+    QTest::newRow("no position stored") << QStringList{absent, absent, "9000", "7000"} << 9000.f << 7000.f << both;
+    QTest::newRow("screen-sized window") << QStringList{"600", "900", "19200", "10800"} << 19200.f << 10800.f << both;
+    QTest::newRow("larger than the screen kept")
+        << QStringList{absent, absent, "19201", "10801"} << DesignWidth << DesignHeight << QStringList{};
+    QTest::newRow("zero and negative kept")
+        << QStringList{absent, absent, "0", "-5"} << DesignWidth << DesignHeight << QStringList{};
+    QTest::newRow("nothing stored") << QStringList{absent, absent, absent, absent} << DesignWidth << DesignHeight
+                                    << QStringList{};
+}
+
+void TestPlacement::withoutPositionOnlyTheSizeIsKept()
+{
+    QFETCH(QStringList, stored);
+    storePlacement(stored);
+
+    FakeForm form(Screen, false);
+    restoreWindowPlacement(form);
+
+    QTEST(form.width(), "width");
+    QTEST(form.height(), "height");
+    // Neither moved nor centred: the platform places the window.
+    QTEST(form.calls, "calls");
+}
+
+void TestPlacement::positionOfAnotherSessionSurvives()
+{
+    // Closed in a session that reports positions, then in one that does not, then reopened in the
+    // first kind again: the window comes back where it was, at the size it had last.
+    FakeForm x11;
+    x11.setTop(1200);
+    x11.setLeft(2400);
+    x11.setWidth(9000);
+    x11.setHeight(7000);
+    QVERIFY(saveWindowPlacement(x11));
+
+    FakeForm wayland(Screen, false);
+    restoreWindowPlacement(wayland);
+    wayland.setWidth(10005);
+    wayland.setHeight(7515);
+    QVERIFY(saveWindowPlacement(wayland));
+    QCOMPARE(getAppSetting("_Top", -1), QStringLiteral("1200"));
+    QCOMPARE(getAppSetting("_Left", -1), QStringLiteral("2400"));
+
+    FakeForm again;
+    restoreWindowPlacement(again);
+    QCOMPARE(again.top(), 1200.f);
+    QCOMPARE(again.left(), 2400.f);
+    QCOMPARE(again.width(), 10005.f);
+    QCOMPARE(again.height(), 7515.f);
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "desktop/activationtoken.h"
 #include "desktop/singleinstance.h"
 
 #include <QDeadlineTimer>
@@ -75,6 +76,11 @@ private slots:
     void clientOfAnotherUserIsDropped();
     void overlongRequestDropsItsClient_data();
     void overlongRequestDropsItsClient();
+    void activationTokenTravelsWithTheRequest_data();
+    void activationTokenTravelsWithTheRequest();
+    void secondStartSendsOnlyAValidToken_data();
+    void secondStartSendsOnlyAValidToken();
+    void tokenOfThisStartComesFromTheEnvironment();
 
 private:
     bool canActAsOtherUser() const { return geteuid() == 0; }
@@ -276,6 +282,114 @@ void TestSingleInstance::overlongRequestDropsItsClient()
     // The instance still serves the next start.
     QVERIFY(SingleInstance(path).askRunningToShow());
     QTRY_COMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::activationTokenTravelsWithTheRequest_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    // The token that came with each "show", in order; an empty one where none (valid) came.
+    QTest::addColumn<QList<QByteArray>>("shows");
+    const QByteArray longest(ActivationToken::MaxLength, 'a');
+    QTest::newRow("show alone") << QByteArray("show\n") << QList<QByteArray>{""};
+    QTest::newRow("wayland token") << QByteArray("token 3f2a9c1e0b7d4e5f8a6b\nshow\n")
+                                   << QList<QByteArray>{"3f2a9c1e0b7d4e5f8a6b"};
+    QTest::newRow("x11 start-up id") << QByteArray("token xfce4-panel-1234-rechner-_TIME98765\nshow\n")
+                                     << QList<QByteArray>{"xfce4-panel-1234-rechner-_TIME98765"};
+    QTest::newRow("longest token") << QByteArray("token " + longest + "\nshow\n") << QList<QByteArray>{longest};
+    QTest::newRow("used once") << QByteArray("token abc\nshow\nshow\n") << QList<QByteArray>{"abc", ""};
+    QTest::newRow("the later token counts") << QByteArray("token abc\ntoken def\nshow\n") << QList<QByteArray>{"def"};
+    QTest::newRow("token without show shows nothing") << QByteArray("token abc\n") << QList<QByteArray>{};
+    // Not what a desktop hands out: the window still comes, without the token.
+    QTest::newRow("one too long") << QByteArray("token " + longest + "a\nshow\n") << QList<QByteArray>{""};
+    QTest::newRow("blank inside") << QByteArray("token abc def\nshow\n") << QList<QByteArray>{""};
+    QTest::newRow("control character") << QByteArray("token abc\x1b[2J\nshow\n") << QList<QByteArray>{""};
+    QTest::newRow("carriage return") << QByteArray("token abc\r\nshow\n") << QList<QByteArray>{""};
+    QTest::newRow("not ASCII") << QByteArray("token r\xc3\xa4tsel\nshow\n") << QList<QByteArray>{""};
+    QTest::newRow("empty") << QByteArray("token \nshow\n") << QList<QByteArray>{""};
+    QTest::newRow("an invalid token drops the earlier one")
+        << QByteArray("token abc\ntoken a b\nshow\n") << QList<QByteArray>{""};
+}
+
+void TestSingleInstance::activationTokenTravelsWithTheRequest()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QList<QByteArray>, shows);
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    SingleInstance running(path);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QList<QByteArray> received;
+    connect(&running, &SingleInstance::showRequested, this,
+            [&received](const QByteArray& token) { received.append(token); });
+
+    QLocalSocket client;
+    client.connectToServer(path);
+    QVERIFY(client.waitForConnected(1000));
+    client.write(request);
+    QVERIFY(client.waitForBytesWritten(1000));
+    client.disconnectFromServer();
+    // A token left over from that client never reaches the next one's request.
+    QVERIFY(SingleInstance(path).askRunningToShow());
+    QTRY_COMPARE(received.size(), shows.size() + 1);
+    QCOMPARE(received.mid(0, shows.size()), shows);
+    QCOMPARE(received.constLast(), QByteArray());
+}
+
+void TestSingleInstance::secondStartSendsOnlyAValidToken_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("arrives");
+    QTest::newRow("none") << QByteArray() << QByteArray();
+    QTest::newRow("valid") << QByteArray("gnome-shell/Terminal/2310-1-rechner_TIME4711")
+                           << QByteArray("gnome-shell/Terminal/2310-1-rechner_TIME4711");
+    // A line end in the token would make a request of its own.
+    QTest::newRow("with a line end") << QByteArray("abc\nshow") << QByteArray();
+    QTest::newRow("too long") << QByteArray(SingleInstance::MaxRequestLength, 'a') << QByteArray();
+}
+
+void TestSingleInstance::secondStartSendsOnlyAValidToken()
+{
+    QFETCH(QByteArray, token);
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    SingleInstance running(path);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+
+    QVERIFY(SingleInstance(path).askRunningToShow(token));
+    QTRY_COMPARE(shown.count(), 1);
+    QTEST(shown.at(0).at(0).toByteArray(), "arrives");
+    QTest::qWait(100);
+    QCOMPARE(shown.count(), 1);
+}
+
+void TestSingleInstance::tokenOfThisStartComesFromTheEnvironment()
+{
+    const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray x11 = qgetenv("DESKTOP_STARTUP_ID");
+    const auto tokenWith = [](const char* waylandToken, const char* x11Id) {
+        for (auto [name, value] : {std::pair{"XDG_ACTIVATION_TOKEN", waylandToken}, {"DESKTOP_STARTUP_ID", x11Id}}) {
+            if (value) {
+                qputenv(name, value);
+            } else {
+                qunsetenv(name);
+            }
+        }
+        return ActivationToken::fromEnvironment();
+    };
+    QCOMPARE(tokenWith(nullptr, nullptr), QByteArray());
+    QCOMPARE(tokenWith("wl-token", "x11-id"), QByteArray("wl-token"));
+    QCOMPARE(tokenWith(nullptr, "x11-id_TIME1"), QByteArray("x11-id_TIME1"));
+    QCOMPARE(tokenWith("kaputt\ttoken", "x11-id"), QByteArray("x11-id"));
+    QCOMPARE(tokenWith("", ""), QByteArray());
+    qputenv("XDG_ACTIVATION_TOKEN", wayland);
+    qputenv("DESKTOP_STARTUP_ID", x11);
+    if (wayland.isNull()) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    if (x11.isNull()) {
+        qunsetenv("DESKTOP_STARTUP_ID");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -4,6 +4,7 @@
 #include "window/mainwindow.h"
 
 #include "chart/chartcontrol.h"
+#include "desktop/activationtoken.h"
 #include "desktop/autostart.h"
 #include "net/connectionprobe.h"
 #include "net/pagefetcher.h"
@@ -103,6 +104,8 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     // Idle, the ticks would change nothing: the timer runs only while they count, so a program
     // waiting in the tray does not wake the machine twice a second.
     connect(&m_check, &TrafficCheck::ticksNeededChanged, this, &MainWindow::followTicksNeeded);
+    connect(&m_check, &TrafficCheck::stageChanged, this, &MainWindow::onCheckStageChanged);
+    setDesktopNotifier(std::make_unique<NoDesktopNotifier>());
     connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::onSessionSave);
     qApp->installEventFilter(this);
 }
@@ -496,6 +499,50 @@ QMessageBox* MainWindow::askToEndTransfer()
     return question;
 }
 
+void MainWindow::setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier)
+{
+    m_notifier = std::move(notifier);
+    connect(m_notifier.get(), &DesktopNotifier::windowRequested, this, &MainWindow::bringToFront);
+}
+
+void MainWindow::onCheckStageChanged(CheckStage stage)
+{
+    // The check has come to its box, before the limit warning shows the window. Nobody may be
+    // looking at a hidden or minimised window when the check ran by itself: the desktop's
+    // notifications tell the user as well.
+    m_boxNotification.reset();
+    if (m_check.autoCheck() != AutoCheck::Started || (isVisible() && !isMinimized())) {
+        return;
+    }
+    if (stage == CheckStage::ShowingWarning) {
+        m_boxNotification = NotificationUrgency::Critical;
+    } else if (stage == CheckStage::ShowingRefusal) {
+        m_boxNotification = NotificationUrgency::Normal;
+    }
+}
+
+void MainWindow::bringToFront(const QByteArray& activationToken)
+{
+    if (isUnloaded()) {
+        return;
+    }
+    // A Wayland compositor brings a window forward only for a token from the user's action (the
+    // click that started the second start, or the one on the notification); Qt hands it on from
+    // the environment with the window's activation request, which showWindow() makes.
+    const bool wayland = !platformReportsWindowPosition();
+    const bool withToken = wayland && ActivationToken::isValid(activationToken);
+    if (withToken) {
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    }
+    m_check.showMainWindow();
+    if (withToken) {
+        // Used or not, it is no token for the programs this one starts later.
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    } else if (wayland) {
+        QApplication::alert(this);
+    }
+}
+
 void MainWindow::onSessionSave(QSessionManager& manager)
 {
     // Asked at every save of the session: at its end, but also at a checkpoint or a logout that is
@@ -764,6 +811,7 @@ void MainWindow::keepOpen(QDialog* dialog)
 void MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Answer defaultAnswer,
                             const QString& detail, AnswerHandler onAnswer)
 {
+    const std::optional<NotificationUrgency> notification = std::exchange(m_boxNotification, std::nullopt);
     if (m_endStage == EndStage::Unattended) {
         // The program ends at once and takes any box along unread: what went wrong goes to the log
         // instead. A mere hint (how a limit is read) has nobody left to help.
@@ -805,6 +853,9 @@ void MainWindow::messageBox(const QString& text, Icon icon, Buttons buttons, Ans
         }
     });
     keepOpen(box);
+    if (notification) {
+        m_notifier->notify(notificationForMessage(text, *notification));
+    }
 }
 
 void MainWindow::inputBox(const QString& title, const QString& prompt, const QString& preset, TextHandler onAnswer)

@@ -8,6 +8,7 @@
 #include "check/settingspanel.h"
 #include "check/startmode.h"
 #include "check/trafficcheck.h"
+#include "desktop/desktopnotifier.h"
 #include "window/linkactions.h"
 #include "window/windowgeometry.h"
 
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class AutostartService;
 class ChartControl;
@@ -74,6 +76,13 @@ public:
     void requestUnload(UnloadReason reason);
     /// Centres the no-data notice in the chart area.
     void centerNoDataLabel();
+    /// Where the limit warning and the refusal of an automatic check also go when they find the
+    /// window hidden or minimised; by default nowhere. Its click brings the window back.
+    void setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier);
+    /// Brings the window back as a click on the tray icon does, and to the front where the desktop
+    /// allows: with activationToken (a second start's or a notification's) where the compositor
+    /// wants one, otherwise by asking for the user's attention.
+    void bringToFront(const QByteArray& activationToken = {});
 
     TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }
@@ -136,6 +145,7 @@ private:
     void hideToTray();
     QMessageBox* askToEndTransfer();
     void onSessionSave(QSessionManager& manager);
+    void onCheckStageChanged(CheckStage stage);
     void onTrayAvailabilityChanged(bool available);
     void storePendingEdit();
     void onUserBroughtWindowUp();
@@ -167,6 +177,10 @@ private:
     /// The boxes that were open when the program was to end; it ends once they are answered.
     QList<QPointer<QDialog>> m_awaitedBoxes;
     LinkActions m_links{*this};
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    /// How urgently the box the check is about to open goes to the desktop's notifications as well;
+    /// nothing when it stays in the window alone.
+    std::optional<NotificationUrgency> m_boxNotification;
 
     QGroupBox* m_chartFrame = nullptr;
     QGroupBox* m_settingsFrame = nullptr;

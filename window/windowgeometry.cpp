@@ -95,9 +95,17 @@ LayoutElement* WindowLayoutTwips::element(const QString& name)
     return m_elements.emplace(name, std::make_unique<WidgetTwips>(widget, m_dpi)).first->second.get();
 }
 
-WindowPlacementTwips::WindowPlacementTwips(QWidget* window, double dpi)
+bool platformReportsWindowPosition()
+{
+    // Qt's Wayland platform answers every position with 0, 0 and ignores every move ("wayland",
+    // "wayland-egl" and the like); X11, XWayland included, and the offscreen platform report them.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+WindowPlacementTwips::WindowPlacementTwips(QWidget* window, double dpi, bool positionKnown)
     : m_window(window)
     , m_dpi(dpi)
+    , m_positionKnown(positionKnown)
 {}
 
 QPoint WindowPlacementTwips::screenOrigin() const

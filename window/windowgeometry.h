@@ -63,13 +63,18 @@ private:
     std::map<QString, std::unique_ptr<WidgetTwips>> m_elements;
 };
 
+/// False where the platform cannot tell a window's position (a native Wayland session), so that a
+/// position read there would be a made-up one.
+bool platformReportsWindowPosition();
+
 /// The main window for the window placement: the outer frame on the primary screen, in twips.
 /// A size set before the window manager has framed the window is kept and applied again once the
 /// frame is known (applyPendingSize()), so that the outer size comes out as set.
 class WindowPlacementTwips : public Placement::PlacementForm
 {
 public:
-    WindowPlacementTwips(QWidget* window, double dpi);
+    /// positionKnown: whether the platform reports and applies the window's position.
+    WindowPlacementTwips(QWidget* window, double dpi, bool positionKnown = platformReportsWindowPosition());
 
     float top() const override;
     float left() const override;
@@ -81,6 +86,7 @@ public:
     void setHeight(float value) override;
     void repaint() override;
     QSizeF screenSizeTwips() const override;
+    bool positionKnown() const override { return m_positionKnown; }
 
     /// Gives the window the outer size set before it had a frame, once it has one. Call it when the
     /// window has been moved or resized; it does nothing while the frame is unknown or nothing waits.
@@ -96,5 +102,6 @@ private:
 
     QWidget* m_window;
     double m_dpi;
+    bool m_positionKnown;
     std::optional<QSize> m_pendingOuterSize;
 };
