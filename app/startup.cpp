@@ -10,6 +10,7 @@
 #include "monitor/checkcommand.h"
 #include "monitor/headlesscheck.h"
 #include "net/networkmanagerprobe.h"
+#include "settings/secretservicevault.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
@@ -75,7 +76,9 @@ static int runHeadlessCheck(int argc, char* argv[], const QStringList& arguments
     case CheckCommand::Request::Run:
         break;
     }
+    SecretServiceVault keyring(SecretServiceVault::Mode::Unattended);
     HeadlessCheck check(command.options, QDate::currentDate());
+    check.setPasswordVault(&keyring);
     QObject::connect(&check, &HeadlessCheck::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
     QTimer::singleShot(0, &check, &HeadlessCheck::start);
     return app.exec();
@@ -124,7 +127,9 @@ int run(int argc, char* argv[])
     if (!passConnectionGate(probe)) {
         return 1;
     }
+    SecretServiceVault keyring(SecretServiceVault::Mode::Window);
     MainWindow window(commandLine.mode, probe);
+    window.panel().setPasswordVault(&keyring);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,
