@@ -10,8 +10,10 @@
 #include "window/mainwindow.h"
 
 #include <QAction>
+#include <QDBusArgument>
 #include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMetaType>
+#include <QDBusVariant>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -103,7 +105,60 @@ bool lockKeyring()
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+/// The Secret Service's secret: (session, parameters, value, content type).
+struct TestSecret
+{
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const TestSecret& secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, TestSecret& secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+// As the session's log-in does it: GNOME Keyring's own interface, without a dialog.
+bool unlockKeyring()
+{
+    qDBusRegisterMetaType<TestSecret>();
+    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"));
+    const QDBusMessage opened = service.call(QStringLiteral("OpenSession"), QStringLiteral("plain"),
+                                             QVariant::fromValue(QDBusVariant(QString())));
+    if (opened.type() != QDBusMessage::ReplyMessage) {
+        return false;
+    }
+    const TestSecret master{qdbus_cast<QDBusObjectPath>(opened.arguments().value(1)),
+                            {},
+                            qgetenv("PW_TEST_KEYRING_PASSWORD"),
+                            QStringLiteral("text/plain")};
+    QDBusInterface internal(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                            QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"));
+    const QDBusMessage unlocked = internal.call(
+        QStringLiteral("UnlockWithMasterPassword"),
+        QVariant::fromValue(QDBusObjectPath("/org/freedesktop/secrets/collection/login")), QVariant::fromValue(master));
+    if (unlocked.type() != QDBusMessage::ReplyMessage) {
+        qWarning() << unlocked.errorMessage();
+    }
+    return unlocked.type() == QDBusMessage::ReplyMessage;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TestSecret)
 
 // The password in the desktop's keyring, with GNOME Keyring on a private session bus: what the
 // window stores there and takes back, how it moves an old file's password, what it does without a
@@ -123,6 +178,7 @@ private slots:
     void automaticCheckWaitsForKeyring();
     void headlessCheckLooksInOrder_data();
     void headlessCheckLooksInOrder();
+    void lockedKeyringIsWaitedFor();
     // Leaves the keyring locked: the last one.
     void lockedKeyringKeepsTheFile();
 
@@ -395,6 +451,25 @@ int TestKeyring::runCheck(const QStringList& environment, QString* output)
     }
     *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+void TestKeyring::lockedKeyringIsWaitedFor()
+{
+    const QString password = QStringLiteral("Ge@heim-99");
+    writeIni(Domain, QString());
+    QVERIFY(putInKeyring(Domain, Login, password));
+    QVERIFY(lockKeyring());
+    auto form = loadForm(*m_vault);
+    auto* checkButton = form->findChild<QPushButton*>(QStringLiteral("checkButton"));
+    QVERIFY(form->accountText(AccountField::Password).isEmpty());
+    QVERIFY(!checkButton->isEnabled());
+    // Locked at logon, the keyring usually unlocks with the session a little later.
+    QTest::qWait(500);
+    QVERIFY(unlockKeyring());
+    QTRY_COMPARE_WITH_TIMEOUT(form->accountText(AccountField::Password), password,
+                              SettingsPanel::KeyringRetryMs + KeyringWaitMs);
+    QVERIFY(checkButton->isEnabled());
+    QVERIFY(form->findChildren<QMessageBox*>().isEmpty());
 }
 
 void TestKeyring::lockedKeyringKeepsTheFile()
