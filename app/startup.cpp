@@ -12,6 +12,7 @@
 #include "monitor/checkcommand.h"
 #include "monitor/headlesscheck.h"
 #include "net/networkmanagerprobe.h"
+#include "settings/secretservicevault.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
@@ -77,7 +78,9 @@ static int runHeadlessCheck(int argc, char* argv[], const QStringList& arguments
     case CheckCommand::Request::Run:
         break;
     }
+    SecretServiceVault keyring(SecretServiceVault::Mode::Unattended);
     HeadlessCheck check(command.options, QDate::currentDate());
+    check.setPasswordVault(&keyring);
     QObject::connect(&check, &HeadlessCheck::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
     QTimer::singleShot(0, &check, &HeadlessCheck::start);
     return app.exec();
@@ -128,9 +131,11 @@ int run(int argc, char* argv[])
     if (!passConnectionGate(probe)) {
         return 1;
     }
+    SecretServiceVault keyring(SecretServiceVault::Mode::Window);
     MainWindow window(commandLine.mode, probe);
     window.setDesktopNotifier(
         std::make_unique<FreedesktopNotifier>(QCoreApplication::applicationName(), QGuiApplication::desktopFileName()));
+    window.panel().setPasswordVault(&keyring);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::terminationRequested, &window,

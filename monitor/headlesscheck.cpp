@@ -69,15 +69,13 @@ std::optional<HeadlessCheck::Account> HeadlessCheck::readAccount(QString* error)
             return std::nullopt;
         }
         account.password = *file.password;
+        account.passwordGiven = true;
         if (!file.warning.isEmpty()) {
             m_notes << file.warning;
         }
     } else if (environmentPassword) {
         account.password = *environmentPassword;
-    }
-    if (account.domain.isEmpty() || account.login.isEmpty() || account.password.isEmpty()) {
-        *error = QStringLiteral("Zugangsdaten unvollständig: Domain-Name, Login und Passwort werden gebraucht");
-        return std::nullopt;
+        account.passwordGiven = true;
     }
     return account;
 }
@@ -88,6 +86,39 @@ void HeadlessCheck::start()
     const std::optional<Account> account = readAccount(&error);
     if (!account) {
         finish(failedCheck(CheckStatus::Unknown, error, m_options.domain.value_or(QString())));
+        return;
+    }
+    m_account = *account;
+    if (m_account.passwordGiven || !m_vault || m_account.domain.isEmpty() || m_account.login.isEmpty()) {
+        checkAccount();
+        return;
+    }
+    m_vault->lookup({m_account.domain, m_account.login},
+                    [this](const VaultResult& result) { onKeyringAnswer(result); });
+}
+
+void HeadlessCheck::onKeyringAnswer(const VaultResult& result)
+{
+    // Before the INI file, which keeps a password only where no keyring took it.
+    if (result.answer == VaultAnswer::Done) {
+        m_account.password = result.password;
+    }
+    m_keyringLocked = result.answer == VaultAnswer::Locked;
+    checkAccount();
+}
+
+void HeadlessCheck::checkAccount()
+{
+    const Account* account = &m_account;
+    if (account->domain.isEmpty() || account->login.isEmpty() || account->password.isEmpty()) {
+        finish(failedCheck(
+            CheckStatus::Unknown,
+            m_keyringLocked && account->password.isEmpty()
+                ? QStringLiteral("Zugangsdaten unvollständig: Das Passwort liegt im Schlüsselbund des Desktops, und "
+                                 "der ist gesperrt; bitte entsperren oder --password-file bzw. PEGELWART_PASSWORD "
+                                 "angeben")
+                : QStringLiteral("Zugangsdaten unvollständig: Domain-Name, Login und Passwort werden gebraucht"),
+            m_options.domain.value_or(QString())));
         return;
     }
     m_site = account->domain.trimmed();

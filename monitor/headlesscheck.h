@@ -5,6 +5,7 @@
 
 #include "monitor/checkcommand.h"
 #include "net/pagefetcher.h"
+#include "settings/passwordvault.h"
 
 #include <QDate>
 #include <QObject>
@@ -20,6 +21,9 @@ public:
     /// today: the date the projection is made for.
     HeadlessCheck(CheckOptions options, const QDate& today, QObject* parent = nullptr);
 
+    /// Where the password is looked up after the password file and the environment, before the
+    /// INI file; without one it is not looked for there. Set before start().
+    void setPasswordVault(PasswordVault* vault) { m_vault = vault; }
     /// Starts the check; finished() follows once, also for every failure.
     void start();
 
@@ -34,14 +38,22 @@ private:
         QString login;
         QString password;
         QString limit;
+        /// From the password file or the environment, which come before the keyring.
+        bool passwordGiven = false;
     };
     std::optional<Account> readAccount(QString* error);
+    void onKeyringAnswer(const VaultResult& result);
+    void checkAccount();
     void onPage(const QByteArray& body);
     void onFailure(int code, const QString& info);
     void onDeadline();
     void finish(const CheckResult& result);
 
     CheckOptions m_options;
+    PasswordVault* m_vault = nullptr;
+    Account m_account;
+    /// The keyring holds an item for the account but is locked.
+    bool m_keyringLocked = false;
     QDate m_today;
     QString m_site;
     double m_limitMB = 0;

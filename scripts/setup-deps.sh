@@ -13,7 +13,8 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
     packages+=(locales xvfb trayer xdotool imagemagick nginx libxml2-utils dbus at-spi2-core python3-pyatspi
                python3-dbusmock hyperfine time clang-format openssl desktop-file-utils appstream dpkg-dev
-               binutils prometheus openbox x11-utils clang libclang-rt-14-dev lintian groff-base)
+               binutils prometheus openbox x11-utils clang libclang-rt-14-dev lintian groff-base
+               gnome-keyring libsecret-tools)
 fi
 if [ "${1:-}" = "--test" ]; then
     # The real desktops of the window's tests: sway headless with waybar's tray (busctl comes with

@@ -15,6 +15,8 @@
 # --xfwm starts Xvfb with xfwm4 on its own session bus; --xfce also xfce4-panel with its status tray.
 # On the desktops, PW_TEST_DESKTOP names the desktop (sway, xfce) and PW_TRAY_HOST is the command
 # that starts its tray host in the foreground, for tests that start, end or restart it themselves.
+# --keyring starts GNOME Keyring's secret service on the run's own session bus, its default
+# collection unlocked with the password in PW_TEST_KEYRING_PASSWORD; --keyring-locked locks it again.
 set -euo pipefail
 xvfb=0
 wm=0
@@ -25,6 +27,7 @@ waybar=0
 xwayland=0
 xfwm=0
 xfce=0
+keyring=
 while [ $# -gt 0 ]; do
     case "$1" in
         --xvfb) xvfb=1 ;;
@@ -36,6 +39,8 @@ while [ $# -gt 0 ]; do
         --xwayland) sway=1; dbus=1; xwayland=1 ;;
         --xfwm) xvfb=1; dbus=1; xfwm=1 ;;
         --xfce) xvfb=1; dbus=1; xfwm=1; xfce=1 ;;
+        --keyring) dbus=1; keyring=unlocked ;;
+        --keyring-locked) dbus=1; keyring=locked ;;
         --) shift; break ;;
         *) break ;;
     esac
@@ -195,6 +200,25 @@ if [ "$xfwm" = 1 ]; then
 fi
 if [ "$dbus" = 1 ]; then
     start_session_bus
+fi
+
+secrets() {
+    dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+        "org.freedesktop.Secret.Service.$1" "${@:2}"
+}
+default_collection_ready() {
+    secrets ReadAlias string:default 2>/dev/null | grep -q collection/
+}
+if [ -n "$keyring" ]; then
+    export PW_TEST_KEYRING_PASSWORD=keyring-test
+    # A fresh home gets a login keyring, made the default and unlocked with this password.
+    printf %s "$PW_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --foreground --unlock --components=secrets \
+        >"$home/keyring.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 default_collection_ready || fail "gnome-keyring-daemon" "$home/keyring.log"
+    if [ "$keyring" = locked ]; then
+        secrets Lock array:objpath:/org/freedesktop/secrets/collection/login >/dev/null
+    fi
 fi
 
 if [ "$sway" = 1 ]; then

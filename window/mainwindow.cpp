@@ -338,7 +338,7 @@ void MainWindow::load()
     m_resize.recordDesign(*m_layoutForm);
     Placement::restoreWindowPlacement(*m_placementForm);
 
-    m_panel.loadAccountFields();
+    const bool passwordAwaited = m_panel.loadAccountFields([this] { onPasswordKnown(); });
     setCheckButtonEnabled(accountDataComplete(*this));
     m_autostart.loadAutostartState();
     m_panel.loadOptions();
@@ -346,7 +346,11 @@ void MainWindow::load()
     if (optionState(OptionBox::UsingLAN) != BoxState::Grayed) {
         optionBox(OptionBox::UsingLAN)->setTristate(false);
     }
-    if (m_startMode == StartMode::Autostart && accountDataComplete(*this)) {
+    // A password still on its way from the keyring is waited for like the connection is: the
+    // automatic check starts on the first tick that has both.
+    const bool accountComing =
+        passwordAwaited && !accountText(AccountField::Domain).isEmpty() && !accountText(AccountField::Login).isEmpty();
+    if (m_startMode == StartMode::Autostart && (accountDataComplete(*this) || accountComing)) {
         m_check.startAutomaticCheck();
     }
     m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
@@ -356,6 +360,19 @@ void MainWindow::load()
     m_panel.setLoaded();
     m_loaded = true;
     followTicksNeeded(m_check.needsTicks());
+}
+
+void MainWindow::onPasswordKnown()
+{
+    if (isUnloaded()) {
+        return;
+    }
+    setCheckButtonEnabled(accountDataComplete(*this));
+    // No password anywhere: the automatic check cannot run, so the window shows as after a start
+    // with incomplete data.
+    if (m_check.autoCheck() != AutoCheck::Off && !accountDataComplete(*this)) {
+        m_check.showMainWindow();
+    }
 }
 
 void MainWindow::followTicksNeeded(bool needed)

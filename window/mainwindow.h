@@ -138,6 +138,8 @@ private:
     int px(double twips) const;
     void savePlacement();
     void followTicksNeeded(bool needed);
+    /// The keyring has answered the load's question for the password.
+    void onPasswordKnown();
     void endByProgram();
     void endUnattended();
     void unloadOnceAnswered();

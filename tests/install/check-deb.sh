@@ -52,6 +52,9 @@ for package in qt6-qpa-plugins qt6-wayland qt6-translations-l10n; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package"
 done
 
+# The keyring that keeps the password is a service, not a library: recommended by name.
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *"gnome-keyring"* ]] || fail "Recommends lacks a keyring"
+
 for file in usr/share/man/man1/pegelwart.1.gz usr/share/doc/pegelwart/copyright \
     usr/share/doc/pegelwart/changelog.Debian.gz; do
     [ -f "$work/root/$file" ] || fail "$file missing"
