@@ -24,8 +24,8 @@
 # at most 100 ms) and the peak memory of both kinds (3-D: at most 20 MB more than 2-D).
 #   bench/freeze-bench.sh [runs] [case...]     runs per case, default 3; the figures are medians
 # Built in build-bench/ (Release, the preset "bench"); FREEZE_BENCH may name a driver built elsewhere.
-# Runs on a private Xvfb when xvfb-run is there (the 3-D chart needs OpenGL), else offscreen
-# without the 3-D case.
+# Runs on a private Xvfb when xvfb-run is there, else offscreen without the case first-draw (its
+# pings need an X server).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -122,7 +122,6 @@ for name in "${cases[@]}"; do
     server_case=$name
     args=()
     if [[ "$name" == *-3d ]]; then
-        command -v xvfb-run >/dev/null || { echo "$name: skipped, needs xvfb-run"; continue; }
         server_case=${name%-3d}
         args=(--3d)
     fi
