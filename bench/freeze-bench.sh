@@ -18,17 +18,21 @@
 # Content-Length, endless bodies over the 256 MB limit (plain and chunked), a valid page of 250 MB,
 # a valid page of 40000 months in the 2-D and in the 3-D chart, and a page of 40 MB that is nearly
 # all one month, with a label and a figure of 20 MB each and the limit warning, in 2-D and 3-D.
+# The case first-draw times the chart's first drawing instead: the window shows a year of months in
+# the 2-D and in the 3-D chart, in turns, while _NET_WM_PING goes to it every 20 ms, as window
+# managers send it to find a hung window. It prints the longest round trip of a ping (3-D: must be
+# at most 100 ms) and the peak memory of both kinds (3-D: at most 20 MB more than 2-D).
 #   bench/freeze-bench.sh [runs] [case...]     runs per case, default 3; the figures are medians
 # Built in build-bench/ (Release, the preset "bench"); FREEZE_BENCH may name a driver built elsewhere.
-# Runs on a private Xvfb when xvfb-run is there (the 3-D chart needs OpenGL), else offscreen
-# without the 3-D case.
+# Runs on a private Xvfb when xvfb-run is there, else offscreen without the case first-draw (its
+# pings need an X server).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs] [case...]" >&2; exit 2; }
 shift || true
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(drip flood-length flood-close endless endless-chunk page250 rows rows-3d cell cell-3d)
+[ ${#cases[@]} -gt 0 ] || cases=(drip flood-length flood-close endless endless-chunk page250 rows rows-3d cell cell-3d first-draw)
 driver=${FREEZE_BENCH:-}
 if [ -z "$driver" ]; then
     cmake --preset bench >/dev/null
@@ -72,11 +76,52 @@ field() { sed -nE "s/.*$1=([^ ]+).*/\1/p"; }
 printf '%-14s %11s %9s %9s %9s %9s %10s %10s %9s %9s %9s %s\n' case "body bytes" "gap ms" "median" "p95" \
     "busy ms" "peak MB" "limit MB" "box CPU %" "OK ms" outcome verdict
 failed=0
+# The chart's first drawing, 2-D and 3-D in turns so that both share the machine's noise.
+first_draw() {
+    command -v xvfb-run >/dev/null || { echo "first-draw: skipped, needs xvfb-run"; return; }
+    : >"$work/first-2d"
+    : >"$work/first-3d"
+    for run in $(seq "$runs"); do
+        for kind in 2d 3d; do
+            home=$(mktemp -d "$work/home.XXXXXX")
+            line=$(HOME=$home XDG_CONFIG_HOME=$home/.config run_window "$driver" --first-draw "$kind" 2>"$work/err" \
+                | grep '^pings=' || true)
+            [ -n "$line" ] || { echo "first-draw $kind run $run: no result" >&2; cat "$work/err" >&2; failed=1; continue; }
+            echo "$line" >>"$work/first-$kind"
+        done
+    done
+    echo
+    printf '%-14s %12s %14s %9s %9s\n' "first drawing" "max ping ms" "median ping ms" "peak MB" drawing
+    for kind in 2d 3d; do
+        printf '%-14s %12s %14s %9s %9s\n' "$kind" "$(field max_ping_ms <"$work/first-$kind" | median)" \
+            "$(field median_ping_ms <"$work/first-$kind" | median)" \
+            "$(field peak_rss_kb <"$work/first-$kind" | median | awk '{ printf "%.1f", $1 / 1024 }')" \
+            "$(field drawing <"$work/first-$kind" | sort -u | paste -sd/)"
+    done
+    local ping extra
+    ping=$(field max_ping_ms <"$work/first-3d" | median)
+    extra=$(awk -v a="$(field peak_rss_kb <"$work/first-3d" | median)" -v b="$(field peak_rss_kb <"$work/first-2d" | median)" \
+        'BEGIN { printf "%.1f", (a - b) / 1024 }')
+    echo "3-D first drawing: longest ping $ping ms (at most 100), $extra MB more than 2-D (at most 20)"
+    if awk -v p="$ping" -v m="$extra" 'BEGIN { exit !(p <= 100 && m <= 20) }'; then
+        echo "first-draw: pass"
+    else
+        echo "first-draw: FAIL"
+        failed=1
+    fi
+    if [ -n "${FREEZE_BENCH_RAW:-}" ]; then
+        sed 's/^/    2d /' "$work/first-2d"
+        sed 's/^/    3d /' "$work/first-3d"
+    fi
+}
 for name in "${cases[@]}"; do
+    if [ "$name" = first-draw ]; then
+        first_draw
+        continue
+    fi
     server_case=$name
     args=()
     if [[ "$name" == *-3d ]]; then
-        command -v xvfb-run >/dev/null || { echo "$name: skipped, needs xvfb-run"; continue; }
         server_case=${name%-3d}
         args=(--3d)
     fi

@@ -18,6 +18,16 @@
 // box_cpu_pct is the processor time the whole process used while the limit warning stood open (from
 // 0.5 s after it opened), in percent of that time; ok_ms the time from the Enter to the end of the
 // check; both -1 without a limit warning.
+//
+//     freeze_bench --first-draw 2d|3d
+//
+// The chart's first drawing instead: the window shows a year of months in the chart of the given
+// kind, as an evaluation leaves it, while a thread of its own sends _NET_WM_PING to the window every
+// 20 ms, as window managers do to find a hung window, and times each answer. Prints one line:
+//     pings=N max_ping_ms=... median_ping_ms=... peak_rss_kb=... rss_kb=...
+// max_ping_ms is the longest round trip (or the wait of an unanswered ping) from the first ping before
+// the chart is filled until a second after; peak_rss_kb and rss_kb are the process's peak and present
+// resident memory at the end.
 
 #include "chart/chartcontrol.h"
 #include "net/connectionprobe.h"
@@ -34,9 +44,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -172,6 +187,152 @@ double percentile(std::vector<double> values, double share)
     return values[std::min(values.size() - 1, size_t(share * double(values.size() - 1) + 0.5))];
 }
 
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Sends _NET_WM_PING to a window every 20 ms over an X connection of its own and times the answers,
+// which the window's thread gives as it handles the message: the way window managers tell that a
+// window hangs.
+class WindowPinger : public QThread
+{
+public:
+    explicit WindowPinger(xcb_window_t window)
+        : m_window(window)
+    {}
+    void finish() { m_running.storeRelease(0); }
+    std::vector<double> roundTripsMs;
+
+protected:
+    void run() override
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection) != 0) {
+            std::fprintf(stderr, "freeze_bench: no X connection for the pings\n");
+            xcb_disconnect(connection);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const auto atom = [connection](const char* name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+            return value;
+        };
+        const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+        const xcb_atom_t ping = atom("_NET_WM_PING");
+        // The window answers to the root window, for whoever selects its structure changes (as Qt
+        // sends it) or redirects its children (a window manager).
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+
+        std::vector<qint64> sent;
+        std::vector<bool> answered;
+        qint64 next = benchClock().nsecsElapsed();
+        while (m_running.loadAcquire() != 0) {
+            const qint64 now = benchClock().nsecsElapsed();
+            if (now >= next) {
+                xcb_client_message_event_t message{};
+                message.response_type = XCB_CLIENT_MESSAGE;
+                message.format = 32;
+                message.window = m_window;
+                message.type = protocols;
+                message.data.data32[0] = ping;
+                message.data.data32[1] = uint32_t(sent.size());
+                message.data.data32[2] = m_window;
+                xcb_send_event(connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&message));
+                xcb_flush(connection);
+                sent.push_back(now);
+                answered.push_back(false);
+                next += 20'000'000;
+            }
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                    const auto* answer = reinterpret_cast<xcb_client_message_event_t*>(event);
+                    const uint32_t serial = answer->data.data32[1];
+                    if (answer->data.data32[0] == ping && serial < sent.size() && !answered[serial]) {
+                        answered[serial] = true;
+                        roundTripsMs.push_back(double(benchClock().nsecsElapsed() - sent[serial]) / 1e6);
+                    }
+                }
+                free(event);
+            }
+            QThread::usleep(1000);
+        }
+        // A ping still unanswered has waited this long at least.
+        const qint64 end = benchClock().nsecsElapsed();
+        for (size_t i = 0; i < sent.size(); ++i) {
+            if (!answered[i]) {
+                roundTripsMs.push_back(double(end - sent[i]) / 1e6);
+            }
+        }
+        xcb_disconnect(connection);
+    }
+
+private:
+    xcb_window_t m_window;
+    QAtomicInt m_running = 1;
+};
+
+// The chart's first drawing of a year of months in the window, timed by the pings.
+int measureFirstDraw(QApplication& app, bool chart3D)
+{
+    QTemporaryDir dir;
+    AlwaysOnline probe;
+    MainWindow form(StartMode::Interactive, probe, dir.filePath(QStringLiteral("Pegelwart.INI")));
+    form.load();
+    form.ticker().stop();
+    auto* box3D = form.findChild<QCheckBox*>(QStringLiteral("chart3DCheckBox"));
+    if (box3D && box3D->isChecked() != chart3D) {
+        box3D->click();
+    }
+    form.show();
+
+    std::unique_ptr<WindowPinger> pinger;
+    QTimer::singleShot(500, &app, [&] {
+        pinger = std::make_unique<WindowPinger>(xcb_window_t(form.windowHandle()->winId()));
+        pinger->start();
+    });
+    QTimer::singleShot(700, &app, [&] {
+        const QStringList names{"januar", "februar", "märz",      "april",   "mai",      "juni",
+                                "juli",   "august",  "september", "oktober", "november", "dezember"};
+        QList<ChartRow> rows;
+        for (int r = 0; r < 12; ++r) {
+            rows.append({QStringLiteral(" %1 2026").arg(names[r]), 400.0 + 75 * (r % 5), 1000});
+        }
+        // What an evaluation does with the chart.
+        TrafficChart& chart = form.chart();
+        chart.setChartVisible(true);
+        chart.setShowLegend(true);
+        chart.showRows(rows);
+    });
+    QTimer::singleShot(1700, &app, [&] {
+        pinger->finish();
+        app.quit();
+    });
+    app.exec();
+    pinger->wait();
+    const std::vector<double>& trips = pinger->roundTripsMs;
+    std::printf("pings=%zu max_ping_ms=%.1f median_ping_ms=%.1f peak_rss_kb=%lld rss_kb=%lld drawing=%s\n",
+                trips.size(), trips.empty() ? 0.0 : *std::max_element(trips.begin(), trips.end()),
+                percentile(trips, 0.5), peakResidentKb(), residentKb(),
+                form.chartControl().drawing() == ChartKind::ThreeD ? "3d" : "2d");
+    return trips.empty() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -179,6 +340,9 @@ int main(int argc, char* argv[])
     benchClock().start();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--first-draw")) {
+        return measureFirstDraw(app, args.at(2) == QLatin1String("3d"));
+    }
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: freeze_bench PORT [--3d]\n");
         return 2;

@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures how fast Pegelwart shows its main window and how much memory it holds when idle, side by
-# side with a Qt Widgets program that shows one empty window (bench/minimal_window.cpp), in one run,
-# and checks the two ratios of the medians:
-#   start-up time, pegelwart / minimal window   at most 1.3
-#   peak RSS,      pegelwart / minimal window   at most 1.5
+# side with a Qt Widgets program that shows a window with the same kinds of controls and captions and
+# no logic behind them (bench/minimal_window.cpp), in one run, and checks the two ratios of the
+# medians:
+#   first frame, pegelwart / same-controls window   at most 1.1
+#   peak RSS,    pegelwart / same-controls window   at most 1.1
 #   bench/startup-bench.sh [runs]       runs of each program, default 15
 # Both are built in build-bench/ (Release, the preset "bench" of CMakePresets.json); PEGELWART and
 # MINIMAL_WINDOW may name ones built elsewhere.
@@ -15,12 +16,14 @@
 # just before the program is started to the MapNotify of its window, as seen by a small X client
 # that watches the root window from before the start; the first paint into the window (a DAMAGE
 # event) is printed beside it, and so is the processor time used up to that paint. After the first
-# paint the program idles for a second and is then ended with SIGTERM; its peak RSS is the maximum
+# paint the program idles for a second and is then ended with SIGTERM (Pegelwart ends cleanly on it,
+# the yardstick dies of it); its peak RSS is the maximum
 # resident set that wait4 reports, the figure that /usr/bin/time -f %M prints (time itself stays out,
 # since starting it first would add several milliseconds to every start). The two programs take
 # turns, so that both share the noise of a busy machine, and one unmeasured start of each comes
-# first, so that neither pays for a cold file cache. The verdict uses the map and the peak RSS; the
-# paint and the processor time help to tell a slow start from a busy machine.
+# first, so that neither pays for a cold file cache. The verdict uses the first paint (the first
+# frame the user sees) and the peak RSS; the map and the processor time help to tell a slow start
+# from a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
@@ -230,7 +233,7 @@ def measure(path, title, home):
         raise
     # The same maximum resident set that /usr/bin/time -f %M prints.
     _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) != -signal.SIGTERM:
+    if os.waitstatus_to_exitcode(status) not in (0, -signal.SIGTERM):
         print_output(output)
         raise RuntimeError(f"'{title}' ended by itself with status {os.waitstatus_to_exitcode(status)}")
     return mapped, painted, usage.ru_maxrss, cpu
@@ -282,10 +285,10 @@ done
 printf '%-10s %10s %10s %12s %8s\n' "ratio" "${ratios[1]}" "${ratios[2]}" "${ratios[3]}" "${ratios[4]}"
 
 echo
-echo "start-up (map) pegelwart / minimal: ${ratios[1]} (must be at most 1.3)"
-echo "peak RSS       pegelwart / minimal: ${ratios[3]} (must be at most 1.5)"
-if within "$(median "$work/pegelwart" 1)" "$(median "$work/minimal" 1)" 1.3 \
-    && within "$(median "$work/pegelwart" 3)" "$(median "$work/minimal" 3)" 1.5; then
+echo "first frame (paint) pegelwart / same-controls window: ${ratios[2]} (must be at most 1.1)"
+echo "peak RSS            pegelwart / same-controls window: ${ratios[3]} (must be at most 1.1)"
+if within "$(median "$work/pegelwart" 2)" "$(median "$work/minimal" 2)" 1.1 \
+    && within "$(median "$work/pegelwart" 3)" "$(median "$work/minimal" 3)" 1.1; then
     echo "PASS"
 else
     echo "FAIL"

@@ -3,7 +3,7 @@
 
 #include "chart/chartcontrol.h"
 
-#include "chart/chart3d.h"
+#include "chart/stepchart3dview.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QStackedLayout>
 #include <QTextDocument>
 #include <QTimer>
@@ -25,13 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Traffic-Auswertung");
-const QString kNo3D =
-    QStringLiteral("3D-Darstellung ist auf diesem System nicht verfügbar; die Werte werden zweidimensional gezeigt.");
 const QString kUnit = QStringLiteral("MB");
 // Room the value axis and the margins take from the width of the 2-D plot before it is laid out.
 constexpr int kPlotMargin = 80;
@@ -45,11 +40,10 @@ constexpr int kSmallestLabelPixels = 7;
 // The space between the plot and the month labels, and around the chart.
 constexpr int kLabelDistance = 4;
 constexpr int kChartMargin = 4;
-// Beyond this many month labels the 3-D graph's labels run into each other.
+// Beyond this many month labels the 3-D chart's labels run into each other.
 constexpr int kMax3DLabels = 8;
-// The 3-D graph draws every bar with each frame, and tens of thousands of them hold up the window's
-// thread for a second and more each time. Beyond this many months a bar stands for a group of
-// neighbouring months, at the group's highest value.
+// Bars narrower than a pixel show nothing more, and each one costs painting time. Beyond this many
+// months a bar stands for a group of neighbouring months, at the group's highest value.
 constexpr int kMax3DBars = 1024;
 // Qt Charts paints a filled area of many thousand steps slowly (seconds); beyond this many rows the
 // traffic is drawn as its outline only, which paints as fast as any line.
@@ -80,14 +74,6 @@ void ChartControl::setUp2D()
     auto* layout = new QVBoxLayout(m_page2D);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-
-    m_notice = new QLabel(kNo3D, m_page2D);
-    m_notice->setObjectName(QStringLiteral("no3DNoticeLabel"));
-    m_notice->setWordWrap(true);
-    m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setStyleSheet(QStringLiteral("background: #fff4c2; color: #4a3b00; padding: 4px;"));
-    m_notice->hide();
-    layout->addWidget(m_notice);
 
     m_currentMonth = new QLabel(m_page2D);
     m_currentMonth->setObjectName(QStringLiteral("currentMonthLabel"));
@@ -142,51 +128,12 @@ void ChartControl::ensure2D()
     updateLegend();
 }
 
-bool ChartControl::openGLAvailable()
+void ChartControl::ensure3D()
 {
-    // The offscreen platform may even hand out a working GLX context when an X display is around,
-    // yet a 3-D graph in one of its windows crashes on first use.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-        return false;
+    if (m_page3D) {
+        return;
     }
-    QOpenGLContext context;
-    if (!context.create()) {
-        return false;
-    }
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    const bool current = context.makeCurrent(&surface);
-    if (current) {
-        context.doneCurrent();
-    }
-    return current;
-}
-
-bool ChartControl::ensure3D()
-{
-    if (m_graph) {
-        return true;
-    }
-    if (m_3DUnavailable || !openGLAvailable()) {
-        m_3DUnavailable = true;
-        return false;
-    }
-    auto* page = new QWidget(this);
-    m_graph = createChart3DView(page);
-    if (!m_graph) {
-        delete page;
-        m_3DUnavailable = true;
-        return false;
-    }
-    m_page3D = page;
-    setUp3D();
-    return true;
-}
-
-void ChartControl::setUp3D()
-{
+    m_page3D = new QWidget(this);
     auto* layout = new QVBoxLayout(m_page3D);
     layout->setContentsMargins(0, 4, 0, 4);
 
@@ -198,11 +145,14 @@ void ChartControl::setUp3D()
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignCenter);
 
+    m_view3D = new StepChart3DView(m_page3D);
+    m_view3D->setObjectName(QStringLiteral("graph3D"));
+
     m_legend3D = new QLabel(m_page3D);
     m_legend3D->setObjectName(QStringLiteral("legend3DLabel"));
     m_legend3D->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    layout->addWidget(m_graph->widget(), 1);
+    layout->addWidget(m_view3D, 1);
     layout->addWidget(m_legend3D);
     m_stack->addWidget(m_page3D);
     updateLegend();
@@ -222,13 +172,14 @@ ChartKind ChartControl::chartKind() const
 void ChartControl::showDrawing()
 {
     const bool want3D = m_kind == ChartKind::ThreeD;
-    // The 3-D module is loaded once the chart is shown, not for a setting read at the start.
-    if (want3D && isHidden() && !m_graph && !m_3DUnavailable) {
+    // The 3-D drawing is built once the chart is shown, not for a setting read at the start.
+    if (want3D && isHidden() && !m_page3D) {
         return;
     }
-    const bool can3D = want3D && ensure3D();
-    m_stack->setCurrentWidget(can3D ? m_page3D : m_page2D);
-    m_notice->setVisible(want3D && !can3D);
+    if (want3D) {
+        ensure3D();
+    }
+    m_stack->setCurrentWidget(want3D ? m_page3D : m_page2D);
     scheduleRefresh();
 }
 
@@ -304,7 +255,7 @@ void ChartControl::scheduleRefresh()
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
         // A chart that was never shown has nothing to redraw yet; it is built when it is shown.
-        if (!isHidden() || m_chart || m_graph) {
+        if (!isHidden() || m_chart || m_view3D) {
             refresh();
         }
     });
@@ -543,15 +494,18 @@ void ChartControl::rebuild3D()
         }
         data.monthLabels[bar] = m_grid.drawnLabel(r, true);
     }
+    data.barNames.reserve(bars);
+    for (int b = 0; b < bars; ++b) {
+        const QString first = m_grid.drawnLabel(groupStart(b) + 1);
+        const QString last = m_grid.drawnLabel(groupStart(b + 1));
+        data.barNames.append(groupStart(b + 1) - groupStart(b) == 1 ? first : first + QStringLiteral(" – ") + last);
+    }
     const ChartScale scale = m_grid.valueScale();
-    // The graph's axis holds single-precision numbers: the room above the largest value must not
-    // take it beyond them, where it would read infinite.
-    constexpr double largestSingle = std::numeric_limits<float>::max();
-    data.low = std::max(scale.low, -largestSingle);
-    data.high = std::min(scale.high, largestSingle);
+    data.low = scale.low;
+    data.high = scale.high;
     data.segments = scale.segments;
     data.labelFormat = scale.labelFormat();
-    m_graph->setData(data);
+    m_view3D->setData(data);
     m_dirty3D = false;
     ++m_redrawCount;
 }
@@ -603,11 +557,6 @@ ChartKind ChartControl::drawing() const
     return m_page3D && m_stack->currentWidget() == m_page3D ? ChartKind::ThreeD : ChartKind::TwoD;
 }
 
-QString ChartControl::notice() const
-{
-    return m_notice->isHidden() ? QString() : m_notice->text();
-}
-
 QChart* ChartControl::chart2D() const
 {
     // Built on demand like on the first showing; the drawing itself is what the caller looks at.
@@ -615,9 +564,9 @@ QChart* ChartControl::chart2D() const
     return m_chart;
 }
 
-QObject* ChartControl::graph3D() const
+StepChart3DView* ChartControl::view3D() const
 {
-    return m_graph ? m_graph->graph() : nullptr;
+    return m_view3D;
 }
 
 int ChartControl::redrawCount() const

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
 class QCategoryAxis;
 class QGraphicsSimpleTextItem;
 class QChart;
@@ -21,12 +19,12 @@ class QChartView;
 class QLabel;
 class QStackedLayout;
 class QValueAxis;
-class Chart3DView;
+class StepChart3DView;
 
 /// The chart of the monthly traffic beside the limit, drawn as a 2-D step chart with Qt Charts or
-/// as a 3-D step chart from a module loaded on the first request. Changes are gathered and redrawn
-/// once the event loop runs. Hidden until setChartVisible(true); neither drawing is built before
-/// it is needed.
+/// as a 3-D step chart painted in a projection of its own. Changes are gathered and redrawn once
+/// the event loop runs. Hidden until setChartVisible(true); neither drawing is built before it is
+/// needed.
 class ChartControl : public QWidget, public TrafficChart
 {
     Q_OBJECT
@@ -35,10 +33,9 @@ public:
     explicit ChartControl(QWidget* parent = nullptr);
     ~ChartControl() override;
 
-    /// ThreeD draws in 3-D where OpenGL and the 3-D module can be had, otherwise in 2-D with a
-    /// notice. While the chart is hidden, the drawing waits until it is shown.
+    /// While the chart is hidden, the drawing waits until it is shown.
     void setChartKind(ChartKind kind) override;
-    /// The kind asked for; drawing() tells what is drawn.
+    /// The kind asked for; drawing() tells what is on screen.
     ChartKind chartKind() const override;
     void setChartVisible(bool visible) override;
     bool isChartVisible() const override;
@@ -60,14 +57,12 @@ public:
     bool legendVisible() const;
     QString title() const;
 
-    /// What is actually on screen; differs from chartKind() where 3-D cannot be drawn.
+    /// What is on screen: the kind asked for once the chart has been shown.
     ChartKind drawing() const;
-    /// The notice shown in the chart area, empty when none is shown.
-    QString notice() const;
     /// The 2-D chart with its series and axes as last drawn; built on first use.
     QChart* chart2D() const;
-    /// The 3-D graph (a Q3DBars) once it exists, otherwise nullptr.
-    QObject* graph3D() const;
+    /// The 3-D drawing once it exists, otherwise nullptr.
+    StepChart3DView* view3D() const;
     /// The month labels drawn under the 2-D chart's steps, as last placed.
     QList<QGraphicsSimpleTextItem*> monthLabels2D() const;
     /// The line over the 2-D chart that names the newest month's traffic and share of the limit.
@@ -75,17 +70,13 @@ public:
     /// How often a drawing was rebuilt.
     int redrawCount() const;
 
-    /// Whether a 3-D graph can get an OpenGL context on this platform.
-    static bool openGLAvailable();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setUp2D();
     void ensure2D();
-    bool ensure3D();
-    void setUp3D();
+    void ensure3D();
     void showDrawing();
     void markDirty();
     void scheduleRefresh();
@@ -115,7 +106,6 @@ private:
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_page2D = nullptr;
-    QLabel* m_notice = nullptr;
     QLabel* m_currentMonth = nullptr;
     QChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
@@ -125,6 +115,5 @@ private:
 
     QWidget* m_page3D = nullptr;
     QLabel* m_legend3D = nullptr;
-    std::unique_ptr<Chart3DView> m_graph;
-    bool m_3DUnavailable = false;
+    StepChart3DView* m_view3D = nullptr;
 };

@@ -6,9 +6,8 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-datavisualization-dev
-    libqt6opengl6-dev qt6-declarative-dev
-    libgl1-mesa-dri qt6-qpa-plugins qt6-wayland qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev
+    qt6-qpa-plugins qt6-wayland qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(locales xvfb trayer xdotool imagemagick nginx libxml2-utils dbus at-spi2-core python3-pyatspi

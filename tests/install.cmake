@@ -1,11 +1,10 @@
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
 # An install into a temporary prefix: its tree, its validated desktop files, no build path in the
-# program, and the 3-D module taken from the private library folder (under Xvfb, for OpenGL).
+# program, no module beside it, and the 3-D chart drawn from the installed folder (under Xvfb).
 # The probe is not a test of its own: it is copied beside the installed program and run there.
 add_executable(tst_installed3d tst_installed3d.cpp)
 target_link_libraries(tst_installed3d PRIVATE pw_chart_gui Qt6::Test)
-target_compile_definitions(tst_installed3d PRIVATE PW_CHART3D_FILE_NAME="$<TARGET_FILE_NAME:pw_chart3d>")
 add_test(NAME install_tree COMMAND ${PW_TEST_RUNNER} --xvfb -- ${CMAKE_CURRENT_SOURCE_DIR}/install/check-install.sh
                                    ${PROJECT_BINARY_DIR} $<TARGET_FILE:tst_installed3d>)
 set_tests_properties(install_tree PROPERTIES LABELS "xvfb;install" TIMEOUT 300)

@@ -12,12 +12,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtDataVisualization/Q3DBars>
 
 using namespace TestSupport;
 
@@ -65,15 +63,8 @@ void TakePictures::mainWindowAndCharts()
 
     form.findChild<QCheckBox*>(QStringLiteral("chart3DCheckBox"))->click();
     QTRY_COMPARE(chart.drawing(), ChartKind::ThreeD);
-    auto* graph = qobject_cast<Q3DBars*>(chart.graph3D());
-    QVERIFY(graph);
     QTest::qWait(500);
-    // The graph draws into its own OpenGL window, which a widget grab leaves empty.
-    auto* container = chart.findChild<QWidget*>(QStringLiteral("graph3DContainer"));
-    QPixmap picture = chart.grab();
-    QPainter painter(&picture);
-    painter.drawImage(container->mapTo(&chart, QPoint(0, 0)), graph->renderToImage(0, container->size()));
-    painter.end();
+    const QPixmap picture = chart.grab();
     QVERIFY(picture.save(folder + QStringLiteral("/chart-3d.png")));
 }
 

@@ -3,7 +3,7 @@
 
 #include "chart/chartcontrol.h"
 
-#include "chart/chart3d.h"
+#include "chart/stepchart3dview.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -154,10 +154,7 @@ private slots:
     void maximumRowsAreDrawnInOneRedraw();
     void monthLabelsFitTheWidth_data();
     void monthLabelsFitTheWidth();
-    void threeDWithoutOpenGLFallsBackWithNotice();
-    void threeDModuleIsFoundWhereItLies_data();
-    void threeDModuleIsFoundWhereItLies();
-    void threeDModuleIsLookedForBelowTheProgramOnly();
+    void threeDIsPaintedWithoutAGraphicsCard();
     void grabShowsBothSeries();
 };
 
@@ -171,7 +168,6 @@ void TestChartControl::startsHiddenWithTitleAndIn2D()
     QCOMPARE(chart.drawing(), ChartKind::TwoD);
     QCOMPARE(chart.title(), QStringLiteral("Traffic-Auswertung"));
     QCOMPARE(chart.chart2D()->title(), QStringLiteral("Traffic-Auswertung"));
-    QVERIFY(chart.notice().isEmpty());
     QCOMPARE(ChartControl::columnLabel(1), QStringLiteral("Traffic"));
     QCOMPARE(ChartControl::columnLabel(2), QStringLiteral("Limit"));
 
@@ -485,29 +481,28 @@ void TestChartControl::monthLabelsFitTheWidth()
     }
 }
 
-void TestChartControl::threeDWithoutOpenGLFallsBackWithNotice()
+// The offscreen platform has no OpenGL at all: the 3-D chart is painted all the same.
+void TestChartControl::threeDIsPaintedWithoutAGraphicsCard()
 {
-    QVERIFY(!ChartControl::openGLAvailable());
     ChartControl chart;
+    chart.resize(700, 450);
     fill(chart, kHalfYear, 1500);
     chart.setChartKind(ChartKind::ThreeD);
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
 
     QCOMPARE(chart.chartKind(), ChartKind::ThreeD);
-    QCOMPARE(chart.drawing(), ChartKind::TwoD);
-    QVERIFY(chart.graph3D() == nullptr);
-    QCOMPARE(chart.notice(), QStringLiteral("3D-Darstellung ist auf diesem System nicht verfügbar; die Werte werden "
-                                            "zweidimensional gezeigt."));
-    auto* noticeLabel = chart.findChild<QLabel*>(QStringLiteral("no3DNoticeLabel"));
-    QVERIFY(noticeLabel && noticeLabel->isVisible());
-    QTRY_COMPARE(drawnValues(chart, 1), gridValues(chart, 1));
-    QVERIFY(!chart.grab().isNull());
+    QCOMPARE(chart.drawing(), ChartKind::ThreeD);
+    QVERIFY(chart.view3D() && chart.view3D()->isVisible());
+    QTRY_COMPARE(chart.view3D()->data().columns.value(0), gridValues(chart, 1));
+    const QImage image = chart.grab().toImage();
+    // The fronts of both series in their own colours.
+    QVERIFY(pixelsNear(image, QColor(0xd0, 0x30, 0x30)) > 100);
+    QVERIFY(pixelsNear(image, QColor(0x2f, 0x6f, 0xc9)) > 100);
 
-    chart.setChartKind(ChartKind::ThreeD);
-    QCOMPARE(chart.drawing(), ChartKind::TwoD);
     chart.setChartKind(ChartKind::TwoD);
     QCOMPARE(chart.chartKind(), ChartKind::TwoD);
-    QVERIFY(chart.notice().isEmpty());
-    QVERIFY(!noticeLabel->isVisible());
+    QCOMPARE(chart.drawing(), ChartKind::TwoD);
+    QTRY_COMPARE(drawnValues(chart, 1), gridValues(chart, 1));
 }
 
 void TestChartControl::grabShowsBothSeries()
@@ -523,39 +518,6 @@ void TestChartControl::grabShowsBothSeries()
     // The limit's line and the traffic's outline in their own colours.
     QVERIFY(pixelsNear(image, QColor(0xd0, 0x30, 0x30)) > 100);
     QVERIFY(pixelsNear(image, QColor(0x2f, 0x6f, 0xc9).darker(130)) > 100);
-}
-
-void TestChartControl::threeDModuleIsFoundWhereItLies_data()
-{
-    const QStringList candidates = chart3DModuleCandidates(QCoreApplication::applicationDirPath());
-    const QString missing = QCoreApplication::applicationDirPath() + QStringLiteral("/fehlt/libpw_chart3d.so");
-    const QString notALibrary = QStringLiteral(PW_SOURCE_DIR "/CMakeLists.txt");
-    QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<bool>("found");
-    QTest::newRow("beside the program") << candidates << true;
-    QTest::newRow("missing, then the real one") << (QStringList{missing} + candidates) << true;
-    QTest::newRow("missing") << QStringList{missing} << false;
-    QTest::newRow("not a library") << QStringList{notALibrary} << false;
-    QTest::newRow("none") << QStringList() << false;
-}
-
-void TestChartControl::threeDModuleIsFoundWhereItLies()
-{
-    QFETCH(QStringList, paths);
-    QFETCH(bool, found);
-    QCOMPARE(loadChart3DFactory(paths) != nullptr, found);
-}
-
-void TestChartControl::threeDModuleIsLookedForBelowTheProgramOnly()
-{
-    // An installed program takes its private library folder first, then the folder it runs from
-    // (the build tree); nothing else, least of all where the module was built.
-    const QString name = QStringLiteral(PW_CHART3D_FILE_NAME);
-    const QStringList candidates = chart3DModuleCandidates(QStringLiteral("/opt/pw/bin"));
-    QCOMPARE(candidates.size(), 2);
-    QVERIFY2(candidates.first().startsWith(QStringLiteral("/opt/pw/lib")), qPrintable(candidates.first()));
-    QVERIFY(candidates.first().endsWith(QStringLiteral("/pegelwart/") + name));
-    QCOMPARE(candidates.last(), QStringLiteral("/opt/pw/bin/") + name);
 }
 
 QTEST_MAIN(TestChartControl)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "chart/chartcontrol.h"
+#include "chart/stepchart3dview.h"
 
 #include <QAreaSeries>
 #include <QChart>
@@ -9,11 +10,6 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QSet>
-#include <QtDataVisualization/Q3DBars>
-#include <QtDataVisualization/Q3DTheme>
-#include <QtDataVisualization/QBar3DSeries>
-#include <QtDataVisualization/QBarDataProxy>
-#include <QtDataVisualization/QValue3DAxis>
 #include <QtTest>
 
 #include <algorithm>
@@ -42,32 +38,14 @@ QList<double> gridValues(const ChartControl& chart, int column)
     return values;
 }
 
-// The 3-D graph holds single-precision values.
-QList<double> asSingle(QList<double> values)
+const Chart3DData& data3D(const ChartControl& chart)
 {
-    for (double& v : values) {
-        v = double(float(v));
-    }
-    return values;
-}
-
-// The 3-D graph comes from the module; this test knows the library behind it.
-Q3DBars* graph(const ChartControl& chart)
-{
-    return qobject_cast<Q3DBars*>(chart.graph3D());
+    return chart.view3D()->data();
 }
 
 QList<double> shown3D(const ChartControl& chart, int column)
 {
-    const QBarDataProxy* proxy = graph(chart)->seriesList().first()->dataProxy();
-    QList<double> values;
-    if (column > proxy->rowCount()) {
-        return values;
-    }
-    for (const QBarDataItem& item : *proxy->rowAt(column - 1)) {
-        values.append(item.value());
-    }
-    return values;
+    return chart.view3D() ? data3D(chart).columns.value(column - 1) : QList<double>();
 }
 
 QList<double> shown2D(const ChartControl& chart, int column)
@@ -181,10 +159,16 @@ bool isLimit(QColor c)
     return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
 }
 
-bool chart3DModuleLoaded()
+// Whether a library for 3-D graphics has been loaded into this process. (Qt Charts itself links
+// the OpenGL libraries, which the program never uses.)
+bool graphicsLibraryLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(PW_CHART3D_FILE_NAME);
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray loaded = maps.readAll();
+    return loaded.contains("libQt6DataVisualization") || loaded.contains("libQt6Quick") || loaded.contains("libQt6Qml");
 }
 
 } // namespace
@@ -194,7 +178,7 @@ class TestChartControl3D : public QObject
     Q_OBJECT
 
 private slots:
-    void threeDIsLoadedOnlyWhenShown();
+    void threeDIsBuiltOnlyWhenShown();
     void switchesBetween2DAnd3D();
     void manyMonthsAreLabelledUpToTheNewest();
     void tensOfThousandsOfMonthsAreGroupedIntoBars();
@@ -204,24 +188,28 @@ private slots:
     void valuesNearTheLargestSingleKeepTheAxisFinite();
 };
 
-void TestChartControl3D::threeDIsLoadedOnlyWhenShown()
+// The 3-D chart is painted by the window itself: it is built when first shown and loads no
+// library for graphics cards.
+void TestChartControl3D::threeDIsBuiltOnlyWhenShown()
 {
     ChartControl chart;
     chart.setChartKind(ChartKind::ThreeD);
     QCoreApplication::processEvents();
     QCOMPARE(chart.chartKind(), ChartKind::ThreeD);
-    QVERIFY(chart.graph3D() == nullptr);
-    QVERIFY(!chart3DModuleLoaded());
+    QVERIFY(chart.view3D() == nullptr);
 
     chart.setChartVisible(true);
     QCOMPARE(chart.drawing(), ChartKind::ThreeD);
-    QVERIFY(graph(chart));
-    QVERIFY(chart3DModuleLoaded());
+    QVERIFY(chart.view3D());
+    fill(chart, {"juli 2026"}, {700}, 1000);
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_COMPARE(shown3D(chart, 1).size(), 1);
+    QVERIFY(!chart.grab().isNull());
+    QVERIFY(!graphicsLibraryLoaded());
 }
 
 void TestChartControl3D::switchesBetween2DAnd3D()
 {
-    QVERIFY(ChartControl::openGLAvailable());
     ChartControl chart;
     chart.resize(800, 500);
     const QStringList months{" juli 2026", " august 2026", " september 2026", " oktober 2026"};
@@ -232,28 +220,26 @@ void TestChartControl3D::switchesBetween2DAnd3D()
 
     chart.setChartKind(ChartKind::ThreeD);
     QCOMPARE(chart.drawing(), ChartKind::ThreeD);
-    QVERIFY(chart.notice().isEmpty());
-    QVERIFY(graph(chart) && graph(chart)->hasContext());
-    QTRY_COMPARE(shown3D(chart, 1), asSingle(gridValues(chart, 1)));
-    QCOMPARE(shown3D(chart, 2), asSingle(gridValues(chart, 2)));
-    const QBarDataProxy* proxy = graph(chart)->seriesList().first()->dataProxy();
-    QCOMPARE(proxy->rowLabels(), (QStringList{"Traffic", "Limit"}));
-    QCOMPARE(proxy->columnLabels(), (QStringList{"Jul 26", "Aug 26", "Sep 26", "Okt 26"}));
-    const QList<QColor> colours = graph(chart)->seriesList().first()->rowColors();
+    QVERIFY(chart.view3D() && chart.view3D()->isVisible());
+    QTRY_COMPARE(shown3D(chart, 1), gridValues(chart, 1));
+    QCOMPARE(shown3D(chart, 2), gridValues(chart, 2));
+    QCOMPARE(data3D(chart).seriesLabels, (QStringList{"Traffic", "Limit"}));
+    QCOMPARE(data3D(chart).monthLabels, (QStringList{"Jul 26", "Aug 26", "Sep 26", "Okt 26"}));
+    const QList<QColor> colours = data3D(chart).colors;
     QCOMPARE(colours.size(), 2);
     QVERIFY(colours[0] != colours[1]);
     auto* legend = chart.findChild<QLabel*>(QStringLiteral("legend3DLabel"));
     QVERIFY(legend && legend->isVisible());
     QVERIFY(legend->text().contains(QStringLiteral("Traffic")) && legend->text().contains(QStringLiteral("Limit")));
 
-    const QImage image = graph(chart)->renderToImage(0, QSize(640, 480));
+    const QImage image = chart.view3D()->grab().toImage();
     QVERIFY(!image.isNull());
     QVERIFY2(distinctColours(image) > 20, "the 3-D picture is flat");
 
-    // A new filling while the 3-D graph is shown, then back to 2-D: both drawings follow it.
+    // A new filling while the 3-D chart is shown, then back to 2-D: both drawings follow it.
     fill(chart, {"januar 2027", "februar 2027"}, {10, 20.5}, 30);
     QTRY_COMPARE(shown3D(chart, 1), (QList<double>{10, 20.5}));
-    QCOMPARE(proxy->columnLabels(), (QStringList{"Jan 27", "Feb 27"}));
+    QCOMPARE(data3D(chart).monthLabels, (QStringList{"Jan 27", "Feb 27"}));
     chart.setShowLegend(false);
     QVERIFY(!legend->isVisible());
 
@@ -279,7 +265,7 @@ void TestChartControl3D::manyMonthsAreLabelledUpToTheNewest()
     fill(chart, months, QList<double>(30, 5), 10);
     QCOMPARE(chart.drawing(), ChartKind::ThreeD);
     QTRY_COMPARE(shown3D(chart, 1).size(), 30);
-    QCOMPARE(graph(chart)->seriesList().first()->dataProxy()->columnLabels(), expected);
+    QCOMPARE(data3D(chart).monthLabels, expected);
 }
 
 // A bar for each of so many months would hold up the window with every frame: neighbouring months
@@ -303,9 +289,12 @@ void TestChartControl3D::tensOfThousandsOfMonthsAreGroupedIntoBars()
     QCOMPARE(*std::max_element(bars.cbegin(), bars.cend()), 5000.0);
     QCOMPARE(bars.count(15.0), bars.size() - 1);
     QCOMPARE(shown3D(chart, 2), QList<double>(bars.size(), 4000));
-    const QStringList labels = graph(chart)->seriesList().first()->dataProxy()->columnLabels();
+    const QStringList labels = data3D(chart).monthLabels;
     QCOMPARE(labels.size(), bars.size());
     QCOMPARE(labels.last(), QStringLiteral("monat %1").arg(count));
+    // The pointer on a bar names the months it stands for.
+    QCOMPARE(data3D(chart).barNames.size(), bars.size());
+    QCOMPARE(data3D(chart).barNames.first(), QStringLiteral("monat 1 – monat %1").arg(count / bars.size()));
 }
 
 void TestChartControl3D::readableAtTheWindowSize_data()
@@ -336,13 +325,12 @@ void TestChartControl3D::readableAtTheWindowSize()
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     QCOMPARE(chart.drawing(), ChartKind::ThreeD);
     QTRY_COMPARE(shown3D(chart, 1).size(), rows);
-    Q3DBars* bars = graph(chart);
     // Drawn in a colour of their own, the labels' letters can be told from the bars and the grid.
     const QColor textColour(255, 0, 255);
-    bars->activeTheme()->setLabelTextColor(textColour);
-    bars->activeTheme()->setLabelBorderEnabled(false);
-    const auto* container = chart.findChild<QWidget*>(QStringLiteral("graph3DContainer"));
-    const QImage image = bars->renderToImage(0, container->size());
+    QPalette palette = chart.view3D()->palette();
+    palette.setColor(QPalette::WindowText, textColour);
+    chart.view3D()->setPalette(palette);
+    const QImage image = chart.view3D()->grab().toImage();
 
     const QList<int> heights = glyphHeights(image, textColour);
     QVERIFY2(heights.size() > 20, qPrintable(QString::number(heights.size())));
@@ -353,8 +341,8 @@ void TestChartControl3D::readableAtTheWindowSize()
     QVERIFY(columnsOnBothSides(image, isTraffic, isLimit) >= 3);
 }
 
-// The graph draws its month labels and the label of a selected bar as text, never as markup; a
-// label of megabytes is drawn cut, as on the 2-D axis.
+// The chart draws its month labels and names the bar under the pointer as text, never as markup;
+// a label of megabytes is drawn cut, as on the 2-D axis.
 void TestChartControl3D::pageLabelsAreDrawnAsWritten()
 {
     ChartControl chart;
@@ -366,17 +354,25 @@ void TestChartControl3D::pageLabelsAreDrawnAsWritten()
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     QCOMPARE(chart.drawing(), ChartKind::ThreeD);
     QTRY_COMPARE(shown3D(chart, 1).size(), 2);
-    QBar3DSeries* series = graph(chart)->seriesList().first();
-    QCOMPARE(series->dataProxy()->columnLabels(),
-             (QStringList{markup, QStringLiteral("dezember 2026 dezember 2") + QChar(0x2026)}));
+    const QString cut = QStringLiteral("dezember 2026 dezember 2") + QChar(0x2026);
+    QCOMPARE(data3D(chart).monthLabels, (QStringList{markup, cut}));
 
-    series->setSelectedBar(QPoint(0, 0));
-    QTRY_VERIFY(!graph(chart)->renderToImage(0, QSize(320, 240)).isNull() && !series->itemLabel().isEmpty());
-    QCOMPARE(series->itemLabel(), QStringLiteral("Traffic, ") + markup + QStringLiteral(": 100 MB"));
+    const StepChart3DLayout layout = chart.view3D()->plotLayout();
+    const auto frontOf = [&](int series, int bar) {
+        for (const BarFace& face : layout.faces) {
+            if (face.series == series && face.bar == bar && face.side == BarSide::Front) {
+                return QPolygonF(face.corners).boundingRect().center().toPoint();
+            }
+        }
+        return QPoint(-1, -1);
+    };
+    QCOMPARE(chart.view3D()->barText(frontOf(0, 0)), QStringLiteral("Traffic, ") + markup + QStringLiteral(": 100 MB"));
+    QCOMPARE(chart.view3D()->barText(frontOf(0, 1)), QStringLiteral("Traffic, ") + cut + QStringLiteral(": 412,87 MB"));
+    QCOMPARE(chart.view3D()->barText(QPoint(1, 1)), QString());
 }
 
-// The value axis leaves room above the largest value; the 3-D graph's axis holds single-precision
-// numbers, which that room must not take beyond.
+// The value axis leaves room above the largest value, and stays finite for values near the
+// largest that the grid keeps.
 void TestChartControl3D::valuesNearTheLargestSingleKeepTheAxisFinite()
 {
     ChartControl chart;
@@ -386,10 +382,13 @@ void TestChartControl3D::valuesNearTheLargestSingleKeepTheAxisFinite()
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     QTRY_COMPARE(shown3D(chart, 1).size(), 2);
-    const QValue3DAxis* axis = graph(chart)->valueAxis();
-    QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()), qPrintable(QString::number(axis->max())));
-    QVERIFY(axis->max() >= 3.4e38f);
-    QVERIFY(axis->min() <= 0.0f);
+    const Chart3DData& data = data3D(chart);
+    QVERIFY2(std::isfinite(data.low) && std::isfinite(data.high), qPrintable(QString::number(data.high)));
+    QVERIFY(data.high >= 3.4e38);
+    QVERIFY(data.low <= 0);
+    const QString top = chart.view3D()->axisLabel(data.high);
+    QVERIFY2(!top.contains(QStringLiteral("inf"), Qt::CaseInsensitive) && top.size() < 12, qPrintable(top));
+    QVERIFY(!chart.view3D()->grab().isNull());
 }
 
 QTEST_MAIN(TestChartControl3D)

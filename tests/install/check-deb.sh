@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into a temporary folder and checks it without installing it: lintian
 # finds no error and no warning in it, its Depends names the package of every library the program
-# and its 3-D module link, and the program unpacked from it (dpkg-deb -x) answers --version and has
-# its module in the private folder.
+# links, and the program unpacked from it (dpkg-deb -x) answers --version and comes alone, without
+# a library folder of its own.
 #   check-deb.sh <build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd -P)
@@ -31,13 +31,12 @@ cat "$work/lintian.log"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
-# The packages that the unpacked program and module need, found from their ELF headers.
+# The packages that the unpacked program needs, found from its ELF header.
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/pegelwart"
-module=$(find "$work/root/usr/lib" -path '*/pegelwart/libpw_chart3d.so')
 [ -x "$program" ] || fail "usr/bin/pegelwart missing"
-[ -n "$module" ] || fail "3-D module not in usr/lib/.../pegelwart/"
-for elf in "$program" "$module"; do
+[ ! -e "$work/root/usr/lib" ] || fail "usr/lib in the package: $(find "$work/root/usr/lib")"
+for elf in "$program"; do
     for needed in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
         path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && !seen {print $NF; seen = 1}')
         [ -n "$path" ] || fail "$needed not found on this machine"

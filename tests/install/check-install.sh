@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop finds there: the program,
-# its 3-D module in the private library folder, the help, the menu entry, the icon and the AppStream
-# file, each valid. The installed program must hold no path of the build tree, answer --version, and
-# (through probe, a test program placed beside it) take its 3-D module from the private folder.
+# the help, the menu entry, the icon and the AppStream file, each valid, and no library of its own.
+# The installed program must hold no path of the build tree, link no library for 3-D graphics and
+# answer --version; probe, a test program placed beside it, draws the 3-D chart there.
 #   check-install.sh <build dir> <probe program>
 set -euo pipefail
 build=$1
@@ -30,12 +30,14 @@ for picture in $(grep -o 'src="[^"]*"' "$prefix/share/pegelwart/hilfe/index.html
     [ -f "$prefix/share/pegelwart/hilfe/$picture" ] || fail "help picture $picture missing"
 done
 
-modules=$(find "$prefix" -name 'libpw_chart3d.so')
-[ "$(echo "$modules" | wc -l)" = 1 ] || fail "expected one 3-D module, found: $modules"
-case "$modules" in
-    "$prefix"/lib*/pegelwart/libpw_chart3d.so) ;;
-    *) fail "3-D module not in a private library folder: $modules" ;;
-esac
+# The program draws everything itself: no module, no library folder of its own.
+libraries=$(find "$prefix" -name '*.so*')
+[ -z "$libraries" ] || fail "libraries installed: $libraries"
+[ ! -e "$prefix/lib" ] || fail "lib/ installed: $(find "$prefix/lib")"
+needed=$(objdump -p "$prefix/bin/pegelwart" | awk '/NEEDED/ {print $2}')
+if grep -E 'DataVisualization|Quick|Qml' <<<"$needed"; then
+    fail "bin/pegelwart links a 3-D graphics library"
+fi
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
 grep -qx "Exec=pegelwart" "$prefix/share/applications/$id.desktop" || fail "desktop entry Exec"
@@ -44,7 +46,7 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work
     || { cat "$work/appstream.log" >&2; fail "AppStream metainfo"; }
 
 # No path of the build tree in the program's data, as UTF-8 or as the UTF-16 of a QStringLiteral:
-# the module is found relative to the program.
+# the help is found relative to the program.
 builddir=$(cd "$build" && pwd -P)
 for section in .rodata .data; do
     objcopy -O binary --only-section=$section "$prefix/bin/pegelwart" "$work/section" 2>/dev/null || continue
@@ -60,5 +62,5 @@ version=$("$prefix/bin/pegelwart" --version)
 [[ "$version" == "Pegelwart 1.1.1"* ]] || fail "--version said: $version"
 
 cp "$probe" "$prefix/bin/"
-PW_EXPECTED_MODULE="$modules" "$prefix/bin/$(basename "$probe")"
+"$prefix/bin/$(basename "$probe")"
 echo "PASS: installed tree in $prefix"
