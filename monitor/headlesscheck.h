@@ -5,10 +5,13 @@
 
 #include "monitor/checkcommand.h"
 #include "net/pagefetcher.h"
+#include "page/trafficparser.h"
 
 #include <QDate>
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 /// One run of `pegelwart --check`: reads the account, fetches and reads the page, writes the
 /// result and reports the exit status. Hints and warnings go to standard error after the result,
@@ -36,7 +39,9 @@ private:
         QString limit;
     };
     std::optional<Account> readAccount(QString* error);
-    void onPage(const QByteArray& body);
+    void onPiece(const QByteArray& piece);
+    void onPage();
+    void writeResult(const CheckResult& result);
     void onFailure(int code, const QString& info);
     void onDeadline();
     void finish(const CheckResult& result);
@@ -46,6 +51,8 @@ private:
     QString m_site;
     double m_limitMB = 0;
     PageFetcher m_fetcher;
+    /// Reads the page as it arrives.
+    std::unique_ptr<PageReader> m_reader;
     QTimer m_deadline;
     /// Hints and warnings for standard error, written after the result.
     QStringList m_notes;
