@@ -8,6 +8,8 @@
 #   1 million rows (~77 MB): --check against curl alone, the transfer     (target: at most 2 times)
 #                          --check against curl | xmllint --html --xpath  (target: at least 30 times faster)
 #                          peak memory of --check                         (target: half the page + 40 MB)
+# Beside them runs bench/fetch_reference.cpp, the same GET by a program of QtCore and QtNetwork
+# alone: what the check costs beyond it is start-up and reading, what it costs below it is Qt's.
 #   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most)
 # Built in build-release/ (the preset "release"); PEGELWART may name a program built elsewhere.
 set -euo pipefail
@@ -16,9 +18,10 @@ runs=${1:-5}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 program=${PEGELWART:-}
 cmake --preset release >/dev/null
-cmake --build build-release --target pegelwart parse_bench -j2 >/dev/null
+cmake --build build-release --target pegelwart parse_bench fetch_reference -j2 >/dev/null
 program=$(realpath "${program:-build-release/pegelwart}")
 driver=build-release/bench/parse_bench
+reference=build-release/bench/fetch_reference
 for tool in nginx curl xmllint; do
     command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -93,8 +96,10 @@ for run in $(seq "$runs"); do
     echo "run $run of $runs"
     measure check-small "$program" $(check_args "$small_port")
     measure curl-small curl -s -o /dev/null "http://127.0.0.1:$small_port/logs/traffic.html"
+    measure qt-small "$reference" "http://127.0.0.1:$small_port/logs/traffic.html"
     measure check-large "$program" $(check_args "$large_port")
     measure curl-large curl -s -o /dev/null "http://127.0.0.1:$large_port/logs/traffic.html"
+    measure qt-large "$reference" "http://127.0.0.1:$large_port/logs/traffic.html"
     if [ "$run" -le 3 ]; then
         measure xmllint-large bash -c "curl -s http://127.0.0.1:$large_port/logs/traffic.html \
             | xmllint --html --xpath '$xpath' - >/dev/null 2>&1"
@@ -103,7 +108,7 @@ done
 
 echo
 printf '%-16s %6s %14s %16s\n' "" "runs" "median wall ms" "median peak KB"
-for name in check-small curl-small check-large curl-large xmllint-large; do
+for name in check-small curl-small qt-small check-large curl-large qt-large xmllint-large; do
     printf '%-16s %6s %14s %16s\n' "$name" "$(wc -l <"$work/$name")" "$(median "$work/$name" 1)" \
         "$(median "$work/$name" 2)"
 done
@@ -118,3 +123,5 @@ echo "sample page, --check / curl:                  $small (target at most 1.5)"
 echo "1 M rows, --check / curl alone:               $transfer (target at most 2)"
 echo "1 M rows, curl|xmllint / --check:             $pipeline (target at least 30)"
 echo "1 M rows, peak of --check / (half page+40MB): $memory (target at most 1; bound $bound KB)"
+echo "sample page, Qt's GET alone / curl:           $(ratio "$(median "$work/qt-small" 1)" "$(median "$work/curl-small" 1)")"
+echo "1 M rows, Qt's GET alone / curl:              $(ratio "$(median "$work/qt-large" 1)" "$(median "$work/curl-large" 1)")"

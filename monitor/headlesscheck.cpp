@@ -164,10 +164,15 @@ void HeadlessCheck::finish(const CheckResult& result)
     if (m_options.outputFile.isEmpty()) {
         writeResult(result);
     } else {
-        const QString text =
-            m_options.format == CheckFormat::Prometheus ? formatPrometheus(result) : formatPluginOutput(result);
-        // Written whole or not at all, so a collector never reads half a file.
-        const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, text.toUtf8()));
+        // Written whole or not at all, so a collector never reads half a file; gathered as UTF-8
+        // as it is formed, so that the text of a long page's months is never held as well.
+        QByteArray contents;
+        if (m_options.format == CheckFormat::Prometheus) {
+            contents = formatPrometheus(result).toUtf8();
+        } else {
+            writePluginOutput(result, [&contents](QStringView piece) { contents += piece.toUtf8(); });
+        }
+        const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, contents));
         if (!refusal.isEmpty()) {
             QTextStream(stdout) << formatPluginOutput(
                 failedCheck(CheckStatus::Unknown, refusal.arg(m_options.outputFile), m_site));
