@@ -3,21 +3,25 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures `pegelwart --check` as a monitoring engine runs it: a whole process that makes one request
 # and reads the page, side by side in one run with curl fetching the same page, on nginx at 127.0.0.1.
-#   the sample page:   --check against curl to /dev/null              (target: at most 1.5 times)
-#   a page of ~80 MB:  --check against curl | xmllint --html --xpath  (target: at least 20 times faster)
-#                      --check against curl alone, the transfer       (target: at most 3 times)
-#                      peak memory of --check against xmllint's        (target: below a fifth)
+# The contenders take turns within each run; the figures are medians of wall time and peak memory.
+#   the sample page:       --check against curl to /dev/null              (target: at most 1.5 times)
+#   1 million rows (~77 MB): --check against curl alone, the transfer     (target: at most 2 times)
+#                          --check against curl | xmllint --html --xpath  (target: at least 30 times faster)
+#                          peak memory of --check                         (target: half the page + 40 MB)
+# Beside them runs bench/fetch_reference.cpp, the same GET by a program of QtCore and QtNetwork
+# alone: what the check costs beyond it is start-up and reading, what it costs below it is Qt's.
 #   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most)
-# Built in build-bench/ (Release, the preset "bench"); PEGELWART may name a program built elsewhere.
+# Built in build-release/ (the preset "release"); PEGELWART may name a program built elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 program=${PEGELWART:-}
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target pegelwart parse_bench -j2 >/dev/null
-program=$(realpath "${program:-build-bench/pegelwart}")
-driver=build-bench/bench/parse_bench
+cmake --preset release >/dev/null
+cmake --build build-release --target pegelwart parse_bench fetch_reference -j2 >/dev/null
+program=$(realpath "${program:-build-release/pegelwart}")
+driver=build-release/bench/parse_bench
+reference=build-release/bench/fetch_reference
 for tool in nginx curl xmllint; do
     command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -32,7 +36,8 @@ trap cleanup EXIT
 
 mkdir -p "$work/small/logs" "$work/large/logs" "$work/tmp"
 cp tests/data/traffic.html "$work/small/logs/traffic.html"
-echo "large page: $("$driver" generate 80 "$work/large/logs/traffic.html")"
+echo "large page: $("$driver" generate-rows 1000000 "$work/large/logs/traffic.html")"
+large_bytes=$(stat -c %s "$work/large/logs/traffic.html")
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 small_port=$(free_port)
 large_port=$(free_port)
@@ -91,8 +96,10 @@ for run in $(seq "$runs"); do
     echo "run $run of $runs"
     measure check-small "$program" $(check_args "$small_port")
     measure curl-small curl -s -o /dev/null "http://127.0.0.1:$small_port/logs/traffic.html"
+    measure qt-small "$reference" "http://127.0.0.1:$small_port/logs/traffic.html"
     measure check-large "$program" $(check_args "$large_port")
     measure curl-large curl -s -o /dev/null "http://127.0.0.1:$large_port/logs/traffic.html"
+    measure qt-large "$reference" "http://127.0.0.1:$large_port/logs/traffic.html"
     if [ "$run" -le 3 ]; then
         measure xmllint-large bash -c "curl -s http://127.0.0.1:$large_port/logs/traffic.html \
             | xmllint --html --xpath '$xpath' - >/dev/null 2>&1"
@@ -101,16 +108,20 @@ done
 
 echo
 printf '%-16s %6s %14s %16s\n' "" "runs" "median wall ms" "median peak KB"
-for name in check-small curl-small check-large curl-large xmllint-large; do
+for name in check-small curl-small qt-small check-large curl-large qt-large xmllint-large; do
     printf '%-16s %6s %14s %16s\n' "$name" "$(wc -l <"$work/$name")" "$(median "$work/$name" 1)" \
         "$(median "$work/$name" 2)"
 done
 small=$(ratio "$(median "$work/check-small" 1)" "$(median "$work/curl-small" 1)")
 pipeline=$(ratio "$(median "$work/xmllint-large" 1)" "$(median "$work/check-large" 1)")
 transfer=$(ratio "$(median "$work/check-large" 1)" "$(median "$work/curl-large" 1)")
-memory=$(ratio "$(median "$work/check-large" 2)" "$(median "$work/xmllint-large" 2)")
+# The memory bound in KB: half the page and 40 MB.
+bound=$((large_bytes / 2048 + 40 * 1024))
+memory=$(ratio "$(median "$work/check-large" 2)" "$bound")
 echo
-echo "sample page, --check / curl:             $small (target at most 1.5)"
-echo "80 MB page, curl|xmllint / --check:      $pipeline (target at least 20)"
-echo "80 MB page, --check / curl alone:        $transfer (target at most 3)"
-echo "80 MB page, peak memory --check/xmllint: $memory (target below 0.2)"
+echo "sample page, --check / curl:                  $small (target at most 1.5)"
+echo "1 M rows, --check / curl alone:               $transfer (target at most 2)"
+echo "1 M rows, curl|xmllint / --check:             $pipeline (target at least 30)"
+echo "1 M rows, peak of --check / (half page+40MB): $memory (target at most 1; bound $bound KB)"
+echo "sample page, Qt's GET alone / curl:           $(ratio "$(median "$work/qt-small" 1)" "$(median "$work/curl-small" 1)")"
+echo "1 M rows, Qt's GET alone / curl:              $(ratio "$(median "$work/qt-large" 1)" "$(median "$work/curl-large" 1)")"

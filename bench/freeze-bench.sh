@@ -9,7 +9,9 @@
 #   busy ms          the most processor time the window's thread used between two of the events:
 #                    where the longest gap is much longer, the thread waited for a processor (a
 #                    machine busy with other work) rather than working
-#   peak RSS         the driver's peak resident memory (must be < 2 x body + 50 MB)
+#   peak RSS         the driver's peak resident memory (must be < 2 x body + 50 MB; for the valid
+#                    page of 250 MB, read as it arrives, at most half the body + 64 MB above the
+#                    idle window's)
 #   box CPU %        the processor time the driver used while a limit warning stood open (from 0.5 s
 #                    after it opened, when the chart has been drawn), in percent of that time (must be
 #                    < 5: an open box waits for the user and does nothing)
@@ -149,6 +151,10 @@ for name in "${cases[@]}"; do
     busy=$(field busy_ms <"$work/$name" | median)
     peak=$(field peak_rss_kb <"$work/$name" | median | awk '{ printf "%.0f", $1 / 1024 }')
     limit=$(awk -v b="$body" 'BEGIN { printf "%.0f", 2 * b / 1048576 + 50 }')
+    if [ "$name" = page250 ]; then
+        idle=$(field idle_rss_kb <"$work/$name" | median)
+        limit=$(awk -v b="$body" -v i="$idle" 'BEGIN { printf "%.0f", i / 1024 + b / 2 / 1048576 + 64 }')
+    fi
     # -1: no limit warning was opened.
     boxcpu=$(field box_cpu_pct <"$work/$name" | median | awk '{ print ($1 < 0) ? "-" : $1 }')
     ok=$(field ok_ms <"$work/$name" | median | awk '{ print ($1 < 0) ? "-" : $1 }')

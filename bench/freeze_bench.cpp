@@ -17,7 +17,8 @@
 // peak_rss_kb is the process's peak resident memory (VmHWM), so each case runs in its own process.
 // box_cpu_pct is the processor time the whole process used while the limit warning stood open (from
 // 0.5 s after it opened), in percent of that time; ok_ms the time from the Enter to the end of the
-// check; both -1 without a limit warning.
+// check; both -1 without a limit warning. idle_rss_kb is the peak resident memory of the idle window,
+// just before the check starts.
 //
 //     freeze_bench --first-draw 2d|3d
 //
@@ -424,7 +425,9 @@ int main(int argc, char* argv[])
     watch.start(20);
     QTimer::singleShot(5 * 60 * 1000, &app, [&] { end(QStringLiteral("timeout")); });
 
+    qint64 idleKb = -1;
     QTimer::singleShot(200, &app, [&] {
+        idleKb = peakResidentKb();
         poster.start();
         form.findChild<QPushButton*>(QStringLiteral("checkButton"))->click();
     });
@@ -436,9 +439,9 @@ int main(int argc, char* argv[])
 
     const std::vector<double>& delays = recorder.delaysMs;
     std::printf("events=%zu max_ms=%.1f median_ms=%.1f p95_ms=%.1f busy_ms=%.1f peak_rss_kb=%lld box_cpu_pct=%.1f "
-                "ok_ms=%.1f outcome=%s rows=%d\n",
+                "ok_ms=%.1f outcome=%s rows=%d idle_rss_kb=%lld\n",
                 delays.size(), delays.empty() ? 0.0 : *std::max_element(delays.begin(), delays.end()),
                 percentile(delays, 0.5), percentile(delays, 0.95), recorder.longestBusyMs, peakResidentKb(), boxCpuPct,
-                okMs, qPrintable(outcome), form.chartControl().rowCount());
+                okMs, qPrintable(outcome), form.chartControl().rowCount(), idleKb);
     return 0;
 }

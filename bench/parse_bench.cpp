@@ -3,6 +3,7 @@
 
 // Driver of the parser benchmark:
 //   parse_bench generate <megabytes> <file>   writes a synthetic statistics page of about that size
+//   parse_bench generate-rows <rows> <file>   writes one of that many months
 //   parse_bench pathological <kind> <megabytes> <file>
 //                                             writes a page no host writes but a broken or hostile
 //                                             server might send (kinds: see PathologicalKinds)
@@ -42,7 +43,8 @@ QByteArray monthRow(long long i)
            "</TD><TD align=\"right\">" + QByteArray::number(i % 99991) + "</TD>\n  </TR>\n";
 }
 
-int generate(double megabytes, const QString& path)
+// Writes a page of about megabytes, or of maxRows months where that is given.
+int generate(double megabytes, const QString& path, long long maxRows = -1)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -59,7 +61,7 @@ int generate(double megabytes, const QString& path)
     qint64 written = 0;
     long long rows = 0;
     const QByteArray tail = "</TABLE>\n<TABLE><TR><TD>Impressum</TD></TR></TABLE>\n</BODY>\n</HTML>\n";
-    while (written + chunk.size() + tail.size() < target) {
+    while (maxRows >= 0 ? rows < maxRows : written + chunk.size() + tail.size() < target) {
         chunk += monthRow(rows++);
         if (chunk.size() > (1 << 20)) {
             written += file.write(chunk);
@@ -187,6 +189,9 @@ int print(const QString& path)
 int main(int argc, char** argv)
 {
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (command == u"generate-rows" && argc == 4) {
+        return generate(0, QString::fromLocal8Bit(argv[3]), QByteArray(argv[2]).toLongLong());
+    }
     if (command == u"generate" && argc == 4) {
         return generate(QByteArray(argv[2]).toDouble(), QString::fromLocal8Bit(argv[3]));
     }
@@ -200,7 +205,8 @@ int main(int argc, char** argv)
     if (command == u"print" && argc == 3) {
         return print(QString::fromLocal8Bit(argv[2]));
     }
-    std::fprintf(stderr, "usage: parse_bench generate <megabytes> <file> | pathological <kind> <megabytes> <file> | "
+    std::fprintf(stderr, "usage: parse_bench generate <megabytes> <file> | generate-rows <rows> <file> | pathological "
+                         "<kind> <megabytes> <file> | "
                          "parse <file> [repeats] | print <file>\n");
     return 2;
 }

@@ -9,12 +9,10 @@
 #include "check/trafficchart.h"
 #include "net/connectionprobe.h"
 #include "net/pagefetcher.h"
+#include "page/backgroundreader.h"
 #include "page/figurecheck.h"
 #include "util/numbers.h"
 #include "util/placeholders.h"
-
-#include <QPromise>
-#include <QThreadPool>
 
 using namespace Numbers;
 using namespace Placeholders;
@@ -34,21 +32,13 @@ TrafficCheck::TrafficCheck(MainView& view, PageFetcher& fetcher, ConnectionProbe
     , m_fetcher(fetcher)
     , m_probe(probe)
 {
-    connect(&m_fetcher, &PageFetcher::finished, this, [this](const QByteArray& body) {
-        m_page = body;
-        m_pageContentType = m_fetcher.contentType();
-        handle(CheckEvent::PageArrived);
-        m_page.clear();
-    });
+    connect(&m_fetcher, &PageFetcher::received, this, &TrafficCheck::onPiece);
+    connect(&m_fetcher, &PageFetcher::finished, this, [this] { handle(CheckEvent::PageArrived); });
     connect(&m_fetcher, &PageFetcher::failed, this, &TrafficCheck::onFetchFailed);
-    connect(&m_reading, &QFutureWatcherBase::finished, this, &TrafficCheck::onPageRead);
 }
 
-TrafficCheck::~TrafficCheck()
-{
-    // A page still being read finishes on its own; nobody listens for it any more.
-    m_reading.disconnect(this);
-}
+// A page still being read is dropped with its reader; nobody listens for it any more.
+TrafficCheck::~TrafficCheck() = default;
 
 void TrafficCheck::showStatus(const QString& text)
 {
@@ -165,6 +155,7 @@ void TrafficCheck::handle(CheckEvent event)
         break;
     case CheckAction::Stop:
         m_fetcher.cancel();
+        dropReading();
         break;
     }
     noteTicksNeeded();
@@ -177,28 +168,48 @@ void TrafficCheck::startFetch()
     const QUrl url = buildRequestUrl(m_view.accountText(AccountField::Domain), m_view.accountText(AccountField::Login),
                                      m_view.accountText(AccountField::Password));
     m_requestUrlValid = url.isValid();
+    dropReading();
     m_fetcher.start(url);
+}
+
+// The pieces go to the reader as they arrive; while it is behind, the transfer waits for it, so that
+// a fast server never piles the page up in memory.
+void TrafficCheck::onPiece(const QByteArray& piece)
+{
+    if (!m_reading) {
+        m_reading = std::make_unique<BackgroundPageReader>(m_fetcher.contentType());
+        connect(m_reading.get(), &BackgroundPageReader::caughtUp, this, [this] { m_fetcher.setPaused(false); });
+        connect(m_reading.get(), &BackgroundPageReader::finished, this, &TrafficCheck::onPageRead);
+    }
+    m_reading->addPiece(piece);
+    if (m_reading->isBehind()) {
+        m_fetcher.setPaused(true);
+    }
+}
+
+void TrafficCheck::dropReading()
+{
+    m_reading.reset();
 }
 
 void TrafficCheck::readPage()
 {
     showStatus(StatusReceiving);
-    // A long page is decoded and read on a worker thread, so the window goes on answering.
-    auto promise = std::make_shared<QPromise<std::optional<QList<TrafficRow>>>>();
-    m_reading.setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, page = std::exchange(m_page, {}), contentType = m_pageContentType] {
-        promise->start();
-        promise->addResult(readStatisticsPage(page, contentType));
-        promise->finish();
-    });
+    if (!m_reading) {
+        // An empty body.
+        onPiece(QByteArray());
+    }
+    m_reading->finish();
 }
 
-void TrafficCheck::onPageRead()
+void TrafficCheck::onPageRead(const std::optional<TrafficMonths>& months)
 {
+    // Deferred: this runs inside the reader's own signal.
+    m_reading.release()->deleteLater();
     if (m_stage != CheckStage::Reading) {
         return;
     }
-    m_rows = m_reading.result();
+    m_rows = months;
     showStatus(StatusComplete);
     if (const FigureFault fault = m_rows ? findFigureFault(*m_rows) : FigureFault::None; fault != FigureFault::None) {
         m_rows.reset();
@@ -209,13 +220,14 @@ void TrafficCheck::onPageRead()
         return;
     }
     m_limit = roundToSingle(readNumber(m_view.accountText(AccountField::Limit)));
-    const float current = m_rows->constLast().trafficMB;
+    const float current = m_rows->last().trafficMB;
     const bool aboveThreshold = current > float(0.9 * double(m_limit));
     handle(aboveThreshold && !m_limitWarningShown ? CheckEvent::PageAcceptedAboveLimit : CheckEvent::PageAccepted);
 }
 
 void TrafficCheck::onFetchFailed(int code, const QString& info)
 {
+    dropReading();
     // A domain that gives no address never left the machine: the fetcher's own report would only
     // point away from the field to mend.
     m_failureReport = m_requestUrlValid ? QString::number(code) + QStringLiteral(": ") + info : QString();
@@ -242,8 +254,8 @@ void TrafficCheck::showChart()
 {
     QList<ChartRow> rows;
     rows.reserve(m_rows->size());
-    for (const TrafficRow& row : std::as_const(*m_rows)) {
-        rows.append({row.label, double(row.trafficMB), double(m_limit)});
+    for (qsizetype i = 0; i < m_rows->size(); ++i) {
+        rows.append({m_rows->label(i), double(m_rows->trafficMB(i)), double(m_limit)});
     }
     TrafficChart& chart = m_view.chart();
     chart.setChartVisible(true);
@@ -258,7 +270,7 @@ void TrafficCheck::warnAboveLimit()
     const QString text =
         fillPlaceholders(QStringLiteral("Warnung:\\n\\nDas Traffic-Limit für diese Website liegt bei %2 MB.\\n\\n"
                                         "Zurzeit sind bereits %1 MB aufgelaufen!"),
-                         {formatSingle(m_rows->constLast().trafficMB), formatSingle(m_limit)});
+                         {formatSingle(m_rows->last().trafficMB), formatSingle(m_limit)});
     m_view.messageBox(text, MainView::Icon::Error, MainView::Buttons::Ok, MainView::Answer::Ok, {},
                       [this](MainView::Answer) { handle(CheckEvent::BoxClosed); });
 }

@@ -6,12 +6,13 @@
 #include "check/checkstages.h"
 #include "page/trafficparser.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class BackgroundPageReader;
 class ConnectionProbe;
 class MainView;
 class PageFetcher;
@@ -75,8 +76,10 @@ signals:
 private:
     void handle(CheckEvent event);
     void startFetch();
+    void onPiece(const QByteArray& piece);
+    void dropReading();
     void readPage();
-    void onPageRead();
+    void onPageRead(const std::optional<TrafficMonths>& months);
     void refuse();
     void showChart();
     void warnAboveLimit();
@@ -94,14 +97,13 @@ private:
     bool m_limitWarningShown = false;
     bool m_ticksNeeded = false;
 
-    /// What the stage's action works on: the received page, the failure report, the page's rows and limit.
-    QByteArray m_page;
-    QByteArray m_pageContentType;
+    /// What the stage's action works on: the page being read, the failure report, the page's rows and limit.
+    /// The page is read on a worker thread as it arrives, so the window goes on answering.
+    std::unique_ptr<BackgroundPageReader> m_reading;
     QString m_failureReport;
     /// The German line under the refusal that names its cause.
     QString m_refusalCause;
     bool m_requestUrlValid = true;
-    std::optional<QList<TrafficRow>> m_rows;
+    std::optional<TrafficMonths> m_rows;
     float m_limit = 0;
-    QFutureWatcher<std::optional<QList<TrafficRow>>> m_reading;
 };

@@ -2,13 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The statistics page reader: a received body and its Content-Type, read as the program reads
-// them, against the reading done step by step over the whole text.
+// them, against the reading done step by step over the whole text, and read again as a network
+// delivers it, in pieces cut at places drawn from the input.
 #include "fuzzcheck.h"
 
 #include "page/htmlsplit.h"
 #include "page/pagetext.h"
 #include "page/trafficparser.h"
 #include "util/numbers.h"
+
+#include <QHash>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -56,6 +59,28 @@ std::optional<Rows> stepByStepReading(const QString& page)
     return rows;
 }
 
+// The body read in pieces of lengths drawn from seed: single bytes, a few, a few thousand, or more
+// than the reader's block, so that cuts fall within characters, tags, marks and blocks.
+std::optional<Rows> readInPieces(QByteArrayView body, QByteArrayView contentType, quint64 seed)
+{
+    PageReader reader(contentType);
+    quint64 state = seed | 1;
+    qsizetype pos = 0;
+    while (pos < body.size()) {
+        // xorshift64: the same input cuts the same way.
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        static constexpr qsizetype Scales[] = {1, 16, 4096, 3 * BlockSize};
+        const qsizetype length = 1 + qsizetype(state >> 8) % Scales[state % 4];
+        const qsizetype size = std::min(length, body.size() - pos);
+        reader.addBytes(body.sliced(pos, size));
+        pos += size;
+    }
+    const std::optional<TrafficMonths> months = reader.finish();
+    return months ? std::optional(months->toList()) : std::nullopt;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::optional<Rows> received = readStatisticsPage(body, QByteArrayView(contentType));
     FUZZ_CHECK(!received || !received->isEmpty());
+    const quint64 seed = qHash(body, size_t(blanks)) ^ (quint64(size) << 32);
+    FUZZ_CHECK(readInPieces(body, QByteArrayView(contentType), seed) == received);
 
     const QString page = PageText::decode(body, QByteArrayView(contentType));
     int yields = 0;

@@ -289,9 +289,19 @@ bool isUsableLimit(double limitMB)
 CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
                           const QDate& today, const QString& site)
 {
+    TrafficMonths kept;
+    for (auto month = months.crbegin(); month != months.crend(); ++month) {
+        kept.addOlder(month->label, month->trafficMB, month->figure);
+    }
+    return evaluateCheck(std::move(kept), limitMB, options, today, site);
+}
+
+CheckResult evaluateCheck(TrafficMonths months, double limitMB, const CheckOptions& options, const QDate& today,
+                          const QString& site)
+{
     CheckResult result;
     result.site = site;
-    result.months = months;
+    result.months = std::move(months);
     result.warningPercent = options.warningPercent;
     result.criticalPercent = options.criticalPercent;
     if (!isUsableLimit(limitMB)) {
@@ -302,7 +312,7 @@ CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const
     }
     // The page's figures are single-precision numbers; taken at their decimal value, so that 412.87
     // is written as 412.87 everywhere.
-    const double current = Numbers::formatSingle(months.constLast().trafficMB, QLocale::c()).toDouble();
+    const double current = Numbers::formatSingle(result.months.last().trafficMB, QLocale::c()).toDouble();
     const double usage = 100.0 * current / limitMB;
     const double projected = current * today.daysInMonth() / today.day();
     result.currentMB = current;
@@ -345,6 +355,13 @@ QString pluginTextLine(QString text)
 
 QString formatPluginOutput(const CheckResult& result)
 {
+    QString text;
+    writePluginOutput(result, [&text](QStringView piece) { text += piece; });
+    return text;
+}
+
+void writePluginOutput(const CheckResult& result, const std::function<void(QStringView)>& write)
+{
     QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), pluginTextLine(result.summary));
     if (result.currentMB && result.limitMB) {
         const double limit = *result.limitMB;
@@ -357,11 +374,18 @@ QString formatPluginOutput(const CheckResult& result)
                          plainNumber(*result.projectedMB));
     }
     text += QLatin1Char('\n');
-    for (const TrafficRow& month : result.months) {
-        text += monthLabel(month.label) + QLatin1Char('\t') + Numbers::formatSingle(month.trafficMB, QLocale::c()) +
-                QLatin1Char('\n');
+    // The months go out in pieces of about this many characters, so that their text is never whole.
+    constexpr qsizetype PieceSize = 1 << 15;
+    const QLocale c = QLocale::c();
+    for (qsizetype i = 0; i < result.months.size(); ++i) {
+        text += monthLabel(result.months.label(i)) + QLatin1Char('\t') +
+                Numbers::formatSingle(result.months.trafficMB(i), c) + QLatin1Char('\n');
+        if (text.size() >= PieceSize) {
+            write(text);
+            text.resize(0);
+        }
     }
-    return text;
+    write(text);
 }
 
 QString formatPrometheus(const CheckResult& result)

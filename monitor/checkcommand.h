@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 /// The state a monitoring engine reads from the exit status.
@@ -69,7 +70,7 @@ struct CheckResult
     std::optional<double> currentMB;
     std::optional<double> limitMB;
     std::optional<double> projectedMB;
-    QList<TrafficRow> months;
+    TrafficMonths months;
     double warningPercent = 90;
     double criticalPercent = 100;
 };
@@ -82,6 +83,9 @@ bool isUsableLimit(double limitMB);
 /// Critical first, then warning; both "greater than" the percentage of the limit. The current
 /// month is extrapolated linearly to its end by today's day of the month. A limit that is not
 /// usable gives Unknown.
+CheckResult evaluateCheck(TrafficMonths months, double limitMB, const CheckOptions& options, const QDate& today,
+                          const QString& site);
+/// evaluateCheck() of months as a list, oldest first.
 CheckResult evaluateCheck(const QList<TrafficRow>& months, double limitMB, const CheckOptions& options,
                           const QDate& today, const QString& site);
 /// A check that ended without figures.
@@ -96,5 +100,7 @@ QString pluginTextLine(QString text);
 /// written as pluginTextLine() makes them; a label is trimmed and cut to 64 characters, its last
 /// one "…".
 QString formatPluginOutput(const CheckResult& result);
+/// formatPluginOutput() handed to write piece by piece as it is formed, a line or more at a time.
+void writePluginOutput(const CheckResult& result, const std::function<void(QStringView)>& write);
 /// The result in the Prometheus text exposition format.
 QString formatPrometheus(const CheckResult& result);

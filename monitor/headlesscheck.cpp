@@ -42,6 +42,7 @@ HeadlessCheck::HeadlessCheck(CheckOptions options, const QDate& today, QObject* 
 {
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HeadlessCheck::onDeadline);
+    connect(&m_fetcher, &PageFetcher::received, this, &HeadlessCheck::onPiece);
     connect(&m_fetcher, &PageFetcher::finished, this, &HeadlessCheck::onPage);
     connect(&m_fetcher, &PageFetcher::failed, this, &HeadlessCheck::onFailure);
 }
@@ -142,9 +143,21 @@ void HeadlessCheck::checkAccount()
     m_fetcher.start(url);
 }
 
-void HeadlessCheck::onPage(const QByteArray& body)
+void HeadlessCheck::onPiece(const QByteArray& piece)
 {
-    const std::optional<QList<TrafficRow>> months = readStatisticsPage(body, m_fetcher.contentType());
+    if (!m_reader) {
+        m_reader = std::make_unique<PageReader>(m_fetcher.contentType());
+    }
+    m_reader->addBytes(piece);
+}
+
+void HeadlessCheck::onPage()
+{
+    if (!m_reader) {
+        // An empty body.
+        m_reader = std::make_unique<PageReader>(m_fetcher.contentType());
+    }
+    std::optional<TrafficMonths> months = std::exchange(m_reader, nullptr)->finish();
     if (!months) {
         finish(failedCheck(CheckStatus::Unknown, refusalCauseForUnreadablePage(), m_site));
         return;
@@ -153,7 +166,7 @@ void HeadlessCheck::onPage(const QByteArray& body)
         finish(failedCheck(CheckStatus::Unknown, refusalCauseForFigureFault(fault), m_site));
         return;
     }
-    finish(evaluateCheck(*months, m_limitMB, m_options, m_today, m_site));
+    finish(evaluateCheck(std::move(*months), m_limitMB, m_options, m_today, m_site));
 }
 
 void HeadlessCheck::onFailure(int code, const QString& info)
@@ -178,14 +191,19 @@ void HeadlessCheck::finish(const CheckResult& result)
     }
     m_done = true;
     m_deadline.stop();
-    const QString text =
-        m_options.format == CheckFormat::Prometheus ? formatPrometheus(result) : formatPluginOutput(result);
     int exitCode = int(result.status);
     if (m_options.outputFile.isEmpty()) {
-        QTextStream(stdout) << text;
+        writeResult(result);
     } else {
-        // Written whole or not at all, so a collector never reads half a file.
-        const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, text.toUtf8()));
+        // Written whole or not at all, so a collector never reads half a file; gathered as UTF-8
+        // as it is formed, so that the text of a long page's months is never held as well.
+        QByteArray contents;
+        if (m_options.format == CheckFormat::Prometheus) {
+            contents = formatPrometheus(result).toUtf8();
+        } else {
+            writePluginOutput(result, [&contents](QStringView piece) { contents += piece.toUtf8(); });
+        }
+        const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, contents));
         if (!refusal.isEmpty()) {
             QTextStream(stdout) << formatPluginOutput(
                 failedCheck(CheckStatus::Unknown, refusal.arg(m_options.outputFile), m_site));
@@ -197,4 +215,15 @@ void HeadlessCheck::finish(const CheckResult& result)
         errors << pluginTextLine(note) << QLatin1Char('\n');
     }
     emit finished(exitCode);
+}
+
+// To standard output as the lines are formed: the months of a long page never stand there as one text.
+void HeadlessCheck::writeResult(const CheckResult& result)
+{
+    QTextStream out(stdout);
+    if (m_options.format == CheckFormat::Prometheus) {
+        out << formatPrometheus(result);
+        return;
+    }
+    writePluginOutput(result, [&out](QStringView piece) { out << piece; });
 }

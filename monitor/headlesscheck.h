@@ -5,11 +5,14 @@
 
 #include "monitor/checkcommand.h"
 #include "net/pagefetcher.h"
+#include "page/trafficparser.h"
 #include "settings/passwordvault.h"
 
 #include <QDate>
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 /// One run of `pegelwart --check`: reads the account, fetches and reads the page, writes the
 /// result and reports the exit status. Hints and warnings go to standard error after the result,
@@ -44,7 +47,9 @@ private:
     std::optional<Account> readAccount(QString* error);
     void onKeyringAnswer(const VaultResult& result);
     void checkAccount();
-    void onPage(const QByteArray& body);
+    void onPiece(const QByteArray& piece);
+    void onPage();
+    void writeResult(const CheckResult& result);
     void onFailure(int code, const QString& info);
     void onDeadline();
     void finish(const CheckResult& result);
@@ -58,6 +63,8 @@ private:
     QString m_site;
     double m_limitMB = 0;
     PageFetcher m_fetcher;
+    /// Reads the page as it arrives.
+    std::unique_ptr<PageReader> m_reader;
     QTimer m_deadline;
     /// Hints and warnings for standard error, written after the result.
     QStringList m_notes;

@@ -26,7 +26,8 @@ constexpr int DefaultTimeout = 60 * 1000;
 constexpr int DefaultTransferLimit = 2 * 60 * 1000;
 constexpr int MaxRedirects = 5;
 // Lets Qt's network thread run only this far ahead of the user-interface thread, so a fast server
-// cannot queue up more than the limit before the checks in onReadyRead see it.
+// cannot queue up more than the limit before the checks in onReadyRead see it, and a paused
+// transfer holds no more than this.
 constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
 // Follows the system's proxy configuration (the environment's http_proxy and no_proxy among it)
@@ -138,6 +139,7 @@ void PageFetcher::start(const QUrl& url)
 {
     dropTransfer();
     m_contentType.clear();
+    m_paused = false;
     m_authAnsweredFor.clear();
     m_legacyCredentialsTried = false;
     m_url = url;
@@ -197,6 +199,28 @@ void PageFetcher::setMaxBodyBytes(qint64 bytes)
     m_maxBodyBytes = bytes;
 }
 
+void PageFetcher::setPaused(bool paused)
+{
+    if (paused == m_paused) {
+        return;
+    }
+    m_paused = paused;
+    if (!paused && m_reply) {
+        // Deferred like a signal of the reply: the caller may be in the middle of a handler.
+        const quint64 transfer = m_transfer;
+        QTimer::singleShot(0, this, [this, transfer] {
+            if (transfer != m_transfer || m_paused || !m_reply) {
+                return;
+            }
+            if (std::exchange(m_endDeferred, false)) {
+                onFinished();
+            } else {
+                takeAvailableData();
+            }
+        });
+    }
+}
+
 void PageFetcher::startTransfer()
 {
     // A manager of its own per transfer: Qt caches answered credentials and authenticated
@@ -239,15 +263,20 @@ void PageFetcher::sendRequest(const QUrl& url)
 
 void PageFetcher::onMetaDataChanged()
 {
+    if (isBodyHandedOn()) {
+        m_contentType = m_reply->rawHeader("Content-Type");
+    }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid()) {
-        return;
-    }
-    if (length.toLongLong() > m_maxBodyBytes) {
+    if (length.isValid() && length.toLongLong() > m_maxBodyBytes) {
         fail(Failure::ResponseTooLarge);
-    } else if (length.toLongLong() > m_body.capacity()) {
-        m_body.reserve(qsizetype(length.toLongLong()));
     }
+}
+
+// The body of the response that ends the transfer: a 2xx status, neither a redirect nor an error.
+bool PageFetcher::isBodyHandedOn() const
+{
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
 }
 
 void PageFetcher::onReadyRead()
@@ -273,7 +302,7 @@ void PageFetcher::followRedirect(const QUrl& target)
         return;
     }
     releaseReply();
-    m_body.clear();
+    m_bodyBytes = 0;
     sendRequest(target);
 }
 
@@ -313,6 +342,10 @@ void PageFetcher::onAuthenticationRequired(QNetworkReply* reply, QAuthenticator*
 
 void PageFetcher::onFinished()
 {
+    if (m_paused) {
+        m_endDeferred = true;
+        return;
+    }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QUrl redirect = redirectTarget(status.toInt());
     if (redirect.isValid()) {
@@ -323,8 +356,14 @@ void PageFetcher::onFinished()
     } else if (m_reply->error() != QNetworkReply::NoError) {
         const int code = failureCode(m_reply->error());
         fail(code, failureText(code));
-    } else if (takeAvailableData()) {
-        succeed();
+    } else {
+        const quint64 transfer = m_transfer;
+        if (takeAvailableData()) {
+            succeed();
+        } else if (transfer == m_transfer && m_paused) {
+            // The last pieces' reader asked for a pause: the end waits for it as well.
+            m_endDeferred = true;
+        }
     }
 }
 
@@ -338,35 +377,34 @@ QUrl PageFetcher::redirectTarget(int status) const
     return m_reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
 }
 
+// Hands on what has arrived, in pieces as Qt holds them. While paused it is left where it is,
+// which holds the server back once the reply's buffer is full.
 bool PageFetcher::takeAvailableData()
 {
-    const qint64 available = m_reply->bytesAvailable();
-    if (m_body.size() + available > m_maxBodyBytes) {
-        fail(Failure::ResponseTooLarge);
-        return false;
+    while (!m_paused && m_reply) {
+        const qint64 available = m_reply->bytesAvailable();
+        if (m_bodyBytes + available > m_maxBodyBytes) {
+            fail(Failure::ResponseTooLarge);
+            return false;
+        }
+        if (available <= 0) {
+            return true;
+        }
+        const QByteArray piece = m_reply->read(available);
+        m_bodyBytes += piece.size();
+        if (piece.isEmpty()) {
+            return true;
+        }
+        if (isBodyHandedOn()) {
+            // The handler may cancel, start anew or pause: each ends this loop.
+            const quint64 transfer = m_transfer;
+            emit received(piece);
+            if (transfer != m_transfer) {
+                return false;
+            }
+        }
     }
-    if (available <= 0) {
-        return true;
-    }
-    const qsizetype size = m_body.size();
-    reserveBody(size + available);
-    // Straight into the body: a copy in between would cost as much again.
-    m_body.resize(size + qsizetype(available));
-    const qint64 read = m_reply->read(m_body.data() + size, available);
-    m_body.resize(size + qsizetype(std::max<qint64>(read, 0)));
-    return true;
-}
-
-// An array that outgrows its storage moves into storage twice as large: for a body of hundreds of
-// megabytes that is a copy on the user-interface thread that holds up the window for a second and
-// more, and twice the memory while it lasts. So the storage grows only once beyond the first read
-// buffer, to the length the server announced (reserved when the headers came) or else to the
-// limit. Reserved storage takes memory only as the body fills it.
-void PageFetcher::reserveBody(qint64 bytes)
-{
-    if (bytes > m_body.capacity() && bytes > ReadBufferBytes) {
-        m_body.reserve(qsizetype(std::max(bytes, m_maxBodyBytes)));
-    }
+    return m_reply && !m_paused;
 }
 
 void PageFetcher::fail(Failure failure)
@@ -385,11 +423,9 @@ void PageFetcher::fail(int code, const QString& info)
 
 void PageFetcher::succeed()
 {
-    const QByteArray body = std::exchange(m_body, QByteArray());
-    m_contentType = m_reply->rawHeader("Content-Type");
     dropTransfer();
     m_state = State::Finished;
-    emit finished(body);
+    emit finished();
 }
 
 void PageFetcher::releaseReply()
@@ -402,12 +438,13 @@ void PageFetcher::releaseReply()
     }
 }
 
-// Ends whatever runs without a signal and lets go of the body received so far.
+// Ends whatever runs without a signal.
 void PageFetcher::dropTransfer()
 {
     ++m_transfer;
     m_transferClock->stop();
-    m_body = QByteArray();
+    m_bodyBytes = 0;
+    m_endDeferred = false;
     releaseReply();
     // Deferred: this may run inside a signal of the manager's own reply.
     if (m_manager) {

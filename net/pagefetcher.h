@@ -19,7 +19,8 @@ class QNetworkReply;
 
 /// The program's one HTTP client: an asynchronous GET driven from the user-interface thread.
 /// Every transfer ends in exactly one finished or failed signal, unless cancel() or the next
-/// start() drops it first; a dropped transfer sends nothing.
+/// start() drops it first; a dropped transfer sends nothing. The body is handed on in pieces as it
+/// arrives (received), so that it never has to be held whole.
 class PageFetcher : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,8 @@ public:
     enum class State { Idle, Running, Finished, Failed };
     Q_ENUM(State)
 
-    /// The largest response body accepted; a larger one ends the transfer as a failure.
+    /// The largest response body accepted; a larger one ends the transfer as a failure, also after
+    /// pieces of it have been handed on.
     static constexpr qint64 MaxBodyBytes = 256LL * 1024 * 1024;
 
     /// The code of a failure that has no HTTP status, as failed() reports it. The numbers are
@@ -70,7 +72,8 @@ public:
     /// True from start until the transfer has ended or been dropped.
     bool isRunning() const;
     State state() const;
-    /// The Content-Type header of the response the last finished() delivered; empty when it had none.
+    /// The Content-Type header of the response whose body received() hands on, from its first
+    /// piece until the next start(); empty when it had none.
     QByteArray contentType() const { return m_contentType; }
     /// Stops the running transfer at once; no signal follows, and the state is Idle.
     void cancel();
@@ -87,10 +90,16 @@ public:
     void setCaCertificates(const QList<QSslCertificate>& certificates);
     /// Lowers (or raises) the body limit of the following transfers; MaxBodyBytes unless changed.
     void setMaxBodyBytes(qint64 bytes);
+    /// While paused, no piece is handed on and the transfer ends no earlier than after the pause:
+    /// the server is held back once the network buffers are full. For a reader that falls behind.
+    void setPaused(bool paused);
 
 signals:
-    /// The transfer has ended with a 2xx response; body is all of it as received, possibly empty.
-    void finished(const QByteArray& body);
+    /// The next piece of the body of a 2xx response, as received; never empty. The bodies of
+    /// redirects and error statuses are not handed on. A failed signal may still follow.
+    void received(const QByteArray& piece);
+    /// The transfer has ended with a 2xx response, all of whose body received() has handed on.
+    void finished();
     /// The transfer has failed. code is the HTTP status for an error status, with the server's
     /// reason phrase (or "HTTP-Fehler") as info; else a Failure with a short German text. info
     /// never contains the credentials.
@@ -106,7 +115,7 @@ private:
     void onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
     void onFinished();
     bool takeAvailableData();
-    void reserveBody(qint64 bytes);
+    bool isBodyHandedOn() const;
     void fail(Failure failure);
     void fail(int code, const QString& info);
     void succeed();
@@ -127,6 +136,10 @@ private:
     bool m_legacyCredentialsTried = false;
     int m_redirects = 0;
     quint64 m_transfer = 0;
-    QByteArray m_body;
+    /// Bytes of the current response's body read so far.
+    qint64 m_bodyBytes = 0;
+    bool m_paused = false;
+    /// The reply has ended while paused: its end is handled once the pause ends.
+    bool m_endDeferred = false;
     QByteArray m_contentType;
 };

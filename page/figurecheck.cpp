@@ -7,9 +7,9 @@
 
 namespace {
 
-FigureFault faultOf(const TrafficRow& month)
+FigureFault faultOf(float trafficMB, FigureKind figure)
 {
-    switch (month.figure) {
+    switch (figure) {
     case FigureKind::NotFinite:
         return FigureFault::NotFinite;
     case FigureKind::BeyondSingle:
@@ -17,10 +17,10 @@ FigureFault faultOf(const TrafficRow& month)
     case FigureKind::Number:
         break;
     }
-    if (!std::isfinite(month.trafficMB)) {
+    if (!std::isfinite(trafficMB)) {
         return FigureFault::NotFinite;
     }
-    return month.trafficMB < 0 ? FigureFault::Negative : FigureFault::None;
+    return trafficMB < 0 ? FigureFault::Negative : FigureFault::None;
 }
 
 } // namespace
@@ -28,7 +28,17 @@ FigureFault faultOf(const TrafficRow& month)
 FigureFault findFigureFault(const QList<TrafficRow>& months)
 {
     for (auto month = months.crbegin(); month != months.crend(); ++month) {
-        if (const FigureFault fault = faultOf(*month); fault != FigureFault::None) {
+        if (const FigureFault fault = faultOf(month->trafficMB, month->figure); fault != FigureFault::None) {
+            return fault;
+        }
+    }
+    return FigureFault::None;
+}
+
+FigureFault findFigureFault(const TrafficMonths& months)
+{
+    for (qsizetype i = months.size() - 1; i >= 0; --i) {
+        if (const FigureFault fault = faultOf(months.trafficMB(i), months.figure(i)); fault != FigureFault::None) {
             return fault;
         }
     }

@@ -19,3 +19,5 @@ enum class FigureFault {
 /// figure cannot be traffic; None when every month's can. A page with such a month is refused as a
 /// whole: its other figures are not to be trusted either.
 FigureFault findFigureFault(const QList<TrafficRow>& months);
+/// findFigureFault() of months as the page reader keeps them.
+FigureFault findFigureFault(const TrafficMonths& months);

@@ -8,13 +8,15 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace PageText {
 
 namespace {
 
 // Browsers look for the declaration in the first 1024 bytes of the page; so do we.
-constexpr qsizetype PrescanBytes = 1024;
+constexpr qsizetype PrescanBytes = StreamDecoder::PrescanBytes;
 
 // The value after "charset=" in text, up to a quote, blank, ";" or ">".
 QByteArray charsetAfter(QByteArrayView text)
@@ -174,6 +176,127 @@ void BlockDecoder::decodeNext(qsizetype blockBytes, QString& text)
     m_started = true;
     qsizetype size = at - out;
     if (!atEnd() && size > 0 && out[size - 1].isHighSurrogate()) {
+        m_heldHalf = out[size - 1].unicode();
+        --size;
+    }
+    text.truncate(size);
+}
+
+StreamDecoder::StreamDecoder(QByteArrayView contentType)
+    : m_contentType(contentType.toByteArray())
+{}
+
+// The same choice as decode()'s; returns the bytes of a byte-order mark to pass over.
+qsizetype StreamDecoder::chooseCharset(QByteArrayView head)
+{
+    m_chosen = true;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        m_charset = Charset::Utf8;
+        return 3;
+    }
+    QByteArray charset = charsetOfContentType(m_contentType);
+    if (charset.isEmpty()) {
+        charset = charsetOfPage(head);
+    }
+    if (charset == "utf-8" || charset == "utf8") {
+        m_charset = Charset::Utf8;
+    } else if (charset == "utf-16" || charset == "utf-16le" || charset == "utf-16be") {
+        m_charset = Charset::Utf16;
+        m_utf16 = QStringDecoder(charset == "utf-16be"   ? QStringConverter::Utf16BE
+                                 : charset == "utf-16le" ? QStringConverter::Utf16LE
+                                                         : QStringConverter::Utf16);
+    }
+    return 0;
+}
+
+void StreamDecoder::decode(QByteArrayView bytes, QString& text)
+{
+    if (m_chosen) {
+        decodeBytes(bytes, false, text);
+        return;
+    }
+    if (m_held.isEmpty() && bytes.size() >= PrescanBytes) {
+        decodeBytes(bytes.sliced(chooseCharset(bytes)), false, text);
+        return;
+    }
+    m_held.append(bytes);
+    if (m_held.size() < PrescanBytes) {
+        text.resize(0);
+        return;
+    }
+    const QByteArray head = std::exchange(m_held, QByteArray());
+    decodeBytes(QByteArrayView(head).sliced(chooseCharset(head)), false, text);
+}
+
+void StreamDecoder::finish(QString& text)
+{
+    const QByteArray held = std::exchange(m_held, QByteArray());
+    const qsizetype skip = m_chosen ? 0 : chooseCharset(held);
+    decodeBytes(QByteArrayView(held).sliced(std::min(skip, held.size())), true, text);
+}
+
+void StreamDecoder::decodeBytes(QByteArrayView bytes, bool last, QString& text)
+{
+    QByteArray joined;
+    if (m_charset == Charset::Utf8) {
+        // UTF-8 is decoded piece by piece, each on its own, which gives the whole body's text only
+        // where no character's bytes are cut: a piece ends before a byte that starts a character or
+        // stands alone, and the bytes from there wait for the next piece. A character has at most
+        // three bytes after its first: behind three continuation bytes no character is cut either.
+        if (!m_held.isEmpty()) {
+            joined = std::exchange(m_held, QByteArray());
+            joined.append(bytes);
+            bytes = joined;
+        }
+        if (!last) {
+            for (qsizetype at = bytes.size() - 1; at >= 0 && at >= bytes.size() - 3; --at) {
+                if (!isUtf8Continuation(bytes[at])) {
+                    m_held = bytes.sliced(at).toByteArray();
+                    bytes = bytes.first(at);
+                    break;
+                }
+            }
+        }
+    }
+
+    // No character set here gives more characters than bytes; the decoders ask for a little room beyond.
+    text.resize(bytes.size() + 4);
+    QChar* const out = text.data();
+    QChar* at = out;
+    if (m_heldHalf != 0) {
+        *at++ = QChar(m_heldHalf);
+        m_heldHalf = 0;
+    }
+    switch (m_charset) {
+    case Charset::Windows1252: {
+        // A table at hand: a long page has millions of bytes to look up.
+        static const std::array<char16_t, 256> table = [] {
+            std::array<char16_t, 256> characters{};
+            for (int byte = 0; byte < 256; ++byte) {
+                characters[byte] = Cp1252::toUnicode(quint8(byte)).unicode();
+            }
+            return characters;
+        }();
+        char16_t* const text16 = reinterpret_cast<char16_t*>(at);
+        at = reinterpret_cast<QChar*>(
+            std::transform(bytes.begin(), bytes.end(), text16, [](char byte) { return table[quint8(byte)]; }));
+        break;
+    }
+    case Charset::Utf8: {
+        // As QString::fromUtf8 decodes the whole body: a byte-order mark is passed over at its start only.
+        using Flag = QStringConverter::Flag;
+        QStringDecoder decoder(QStringConverter::Utf8, m_started ? Flag::Stateless | Flag::ConvertInitialBom
+                                                                 : QStringConverter::Flags(Flag::Stateless));
+        at = decoder.appendToBuffer(at, bytes);
+        break;
+    }
+    case Charset::Utf16:
+        at = m_utf16.appendToBuffer(at, bytes);
+        break;
+    }
+    m_started = m_started || !bytes.isEmpty();
+    qsizetype size = at - out;
+    if (!last && size > 0 && out[size - 1].isHighSurrogate()) {
         m_heldHalf = out[size - 1].unicode();
         --size;
     }

@@ -50,4 +50,41 @@ private:
     bool m_started = false;
 };
 
+/// decode() of a body that arrives in pieces cut anywhere: the texts that decode() gives one after
+/// the other, and then the one finish() gives, are the text decode() gives of the whole body. Keeps
+/// only the bytes of a character not yet complete, and the head of the body until the character set
+/// is known.
+class StreamDecoder
+{
+public:
+    explicit StreamDecoder(QByteArrayView contentType);
+
+    /// Replaces text by the text of the whole characters that bytes complete, reusing text's
+    /// storage. Nothing comes out before the first PrescanBytes bytes are there, in which the page
+    /// may declare its character set; no text ends between the two halves of a surrogate pair.
+    void decode(QByteArrayView bytes, QString& text);
+    /// Replaces text by what is left once the body has ended.
+    void finish(QString& text);
+
+    /// The bytes at the page's start in which its own declaration of the character set counts.
+    static constexpr qsizetype PrescanBytes = 1024;
+
+private:
+    enum class Charset { Windows1252, Utf8, Utf16 };
+
+    qsizetype chooseCharset(QByteArrayView head);
+    void decodeBytes(QByteArrayView bytes, bool last, QString& text);
+
+    QByteArray m_contentType;
+    bool m_chosen = false;
+    /// The head of the body until the character set is chosen, then the bytes of a character cut
+    /// off at the end of the last piece.
+    QByteArray m_held;
+    Charset m_charset = Charset::Windows1252;
+    QStringDecoder m_utf16;
+    /// The first half of a surrogate pair that the last text ended with, held for the next; or 0.
+    char16_t m_heldHalf = 0;
+    bool m_started = false;
+};
+
 } // namespace PageText

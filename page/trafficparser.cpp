@@ -205,12 +205,11 @@ public:
     }
 
     // The text after the last row end is no row: it never reaches endRow().
-    std::optional<QList<TrafficRow>> finish()
+    std::optional<TrafficMonths> finish()
     {
         if (m_rows.isEmpty()) {
             return std::nullopt;
         }
-        std::reverse(m_rows.begin(), m_rows.end());
         return std::move(m_rows);
     }
 
@@ -233,16 +232,12 @@ private:
         m_label += part;
     }
 
-    // A long label is handed on itself, its spare room given back, where a copy would take its
-    // memory once more.
-    QString takeLabel()
+    // A long label gives its room back once it is kept, so that its room is not taken twice.
+    void dropLongLabel()
     {
-        if (m_label.size() <= LongText) {
-            return QString(m_label.constData(), m_label.size());
+        if (m_label.size() > LongText) {
+            m_label = QString();
         }
-        QString label = std::exchange(m_label, QString());
-        label.squeeze();
-        return label;
     }
 
     void addToFigure(QStringView part)
@@ -252,11 +247,12 @@ private:
             m_figureHasText || std::any_of(part.begin(), part.end(), [](QChar c) { return !c.isSpace(); });
     }
 
-    TrafficRow row()
+    void keepRow()
     {
         const QString figure = m_figure.text();
         const double value = Numbers::readNumber(figure);
-        return {takeLabel(), Numbers::roundToSingle(value), figureKind(figure, value)};
+        m_rows.addOlder(m_label, Numbers::roundToSingle(value), figureKind(figure, value));
+        dropLongLabel();
     }
 
     // Blanks after the last cell end are the page's indentation, not a cell.
@@ -265,7 +261,7 @@ private:
     void endRow()
     {
         if (m_rowNumber++ >= HeadingRows && hasFigure()) {
-            m_rows.append(row());
+            keepRow();
         }
         m_label.resize(0);
         m_figure.clear();
@@ -273,7 +269,7 @@ private:
         m_figureHasText = false;
     }
 
-    QList<TrafficRow> m_rows;
+    TrafficMonths m_rows;
     QString m_label;
     FigureText m_figure;
     qsizetype m_cell = 0;
@@ -281,41 +277,56 @@ private:
     bool m_figureHasText = false;
 };
 
-// Reads the page block by block, as nextBlock hands the blocks out (an empty one at the page's
-// end): finds the marks in the normalized text, hands the pieces of the table to the rows, and
-// stops as soon as the table and the mark are known.
+// Reads the page's text as it is added block by block: finds the marks in the normalized text,
+// hands the pieces of the table to the rows, and reads no more as soon as the table and the mark
+// are known.
 class PageScanner
 {
 public:
-    PageScanner(const std::function<QStringView()>& nextBlock, const std::function<void()>& yieldEvents)
-        : m_nextBlock(nextBlock)
-        , m_yieldEvents(yieldEvents)
+    explicit PageScanner(std::function<void()> yieldEvents = {})
+        : m_yieldEvents(std::move(yieldEvents))
     {}
 
-    std::optional<QList<TrafficRow>> read()
+    // True once more text would change nothing.
+    bool isDone() const { return m_refused || (m_tableRead && m_markFound); }
+
+    // Text of any length; it ends with a whole character, never between the two halves of a
+    // surrogate pair unless the page ends there.
+    void addText(QStringView text)
     {
-        while (!(m_tableRead && m_markFound)) {
-            const QStringView block = m_nextBlock();
-            if (block.isEmpty()) {
-                break;
+        while (!text.isEmpty() && !isDone()) {
+            qsizetype end = std::min(BlockSize, text.size());
+            if (end < text.size() && text[end - 1].isHighSurrogate()) {
+                ++end;
             }
-            m_text.addBlock(block);
-            if (!findMarks()) {
-                return std::nullopt;
-            }
-            readTable();
-            discardReadText();
-            if (m_yieldEvents) {
-                m_yieldEvents();
-            }
+            addBlock(text.first(end));
+            text = text.sliced(end);
         }
-        if (!m_tableRead || !m_markFound) {
+    }
+
+    std::optional<TrafficMonths> finish()
+    {
+        if (m_refused || !m_tableRead || !m_markFound) {
             return std::nullopt;
         }
         return m_rows.finish();
     }
 
 private:
+    void addBlock(QStringView block)
+    {
+        m_text.addBlock(block);
+        if (!findMarks()) {
+            m_refused = true;
+            return;
+        }
+        readTable();
+        discardReadText();
+        if (m_yieldEvents) {
+            m_yieldEvents();
+        }
+    }
+
     // Searches the new text, and the end of the old where a mark may span two blocks. False when
     // the first "</table" stands before the first "<table".
     bool findMarks()
@@ -412,8 +423,7 @@ private:
         m_searched -= count;
     }
 
-    const std::function<QStringView()>& m_nextBlock;
-    const std::function<void()>& m_yieldEvents;
+    std::function<void()> m_yieldEvents;
     NormalizedText m_text;
     RowReader m_rows;
     qsizetype m_searched = 0;
@@ -425,6 +435,7 @@ private:
     bool m_tableOpen = false;
     bool m_tableRead = false;
     bool m_markFound = false;
+    bool m_refused = false;
 };
 
 // The words a number that is not finite is written as, as C's printf and strtod know them.
@@ -462,32 +473,114 @@ FigureKind figureKind(QStringView text, double value)
 
 std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::function<void()>& yieldEvents)
 {
-    qsizetype pos = 0;
-    const std::function<QStringView()> nextBlock = [&] {
-        qsizetype end = std::min(pos + BlockSize, page.size());
-        if (end < page.size() && page[end - 1].isHighSurrogate()) {
-            ++end;
+    PageScanner scanner(yieldEvents);
+    scanner.addText(page);
+    const std::optional<TrafficMonths> months = scanner.finish();
+    return months ? std::optional(months->toList()) : std::nullopt;
+}
+
+TrafficRow TrafficMonths::at(qsizetype index) const
+{
+    const Month& kept = month(index);
+    return {label(index), kept.trafficMB, kept.figure};
+}
+
+QString TrafficMonths::label(qsizetype index) const
+{
+    const qsizetype stored = m_months.size() - 1 - index;
+    const Month& kept = m_months.at(stored);
+    const qsizetype start = stored == 0 ? 0 : m_months.at(stored - 1).labelEnd;
+    const QByteArrayView bytes = QByteArrayView(m_labels).sliced(start, kept.labelEnd - start);
+    return kept.wideLabel
+               ? QString(reinterpret_cast<const QChar*>(bytes.data()), bytes.size() / qsizetype(sizeof(QChar)))
+               : QString::fromLatin1(bytes);
+}
+
+QList<TrafficRow> TrafficMonths::toList() const
+{
+    QList<TrafficRow> rows;
+    rows.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) {
+        rows.append(at(i));
+    }
+    return rows;
+}
+
+void TrafficMonths::addOlder(QStringView label, float trafficMB, FigureKind figure)
+{
+    const bool wide = std::any_of(label.begin(), label.end(), [](QChar c) { return c.unicode() > 0xff; });
+    if (wide) {
+        m_labels.append(reinterpret_cast<const char*>(label.data()), label.size() * qsizetype(sizeof(QChar)));
+    } else {
+        const qsizetype start = m_labels.size();
+        m_labels.resize(start + label.size());
+        std::transform(label.begin(), label.end(), m_labels.data() + start, [](QChar c) { return char(c.unicode()); });
+    }
+    m_months.append({m_labels.size(), trafficMB, figure, wide});
+}
+
+// Decodes the bytes as they come and hands their text to the scanner, a block at a time so that
+// text and bytes stay in the processor's cache while they are read.
+class PageReader::Reading
+{
+public:
+    explicit Reading(QByteArrayView contentType)
+        : m_decoder(contentType)
+    {}
+
+    void addBytes(QByteArrayView bytes)
+    {
+        while (!bytes.isEmpty() && !m_scanner.isDone()) {
+            const qsizetype size = std::min(BlockSize, bytes.size());
+            m_decoder.decode(bytes.first(size), m_text);
+            m_scanner.addText(m_text);
+            bytes = bytes.sliced(size);
         }
-        const QStringView block = page.sliced(pos, end - pos);
-        pos = end;
-        return block;
-    };
-    return PageScanner(nextBlock, yieldEvents).read();
+    }
+
+    bool isDone() const { return m_scanner.isDone(); }
+
+    std::optional<TrafficMonths> finish()
+    {
+        if (!m_scanner.isDone()) {
+            m_decoder.finish(m_text);
+            m_scanner.addText(m_text);
+        }
+        m_text = QString();
+        return m_scanner.finish();
+    }
+
+private:
+    PageText::StreamDecoder m_decoder;
+    PageScanner m_scanner;
+    QString m_text;
+};
+
+PageReader::PageReader(QByteArrayView contentType)
+    : m_reading(std::make_unique<Reading>(contentType))
+{}
+
+PageReader::~PageReader() = default;
+
+void PageReader::addBytes(QByteArrayView bytes)
+{
+    m_reading->addBytes(bytes);
+}
+
+bool PageReader::isDone() const
+{
+    return m_reading->isDone();
+}
+
+std::optional<TrafficMonths> PageReader::finish()
+{
+    return m_reading->finish();
 }
 
 std::optional<QList<TrafficRow>> readStatisticsPage(QByteArrayView body, QByteArrayView contentType)
 {
-    // Decoded block by block as the reading goes: the text of a page of hundreds of megabytes would
-    // take twice its bytes again.
-    PageText::BlockDecoder decoder(body, contentType);
-    QString text;
-    const std::function<QStringView()> nextBlock = [&] {
-        // A block of text may come out empty where its bytes are a byte-order mark alone.
-        text.resize(0);
-        while (text.isEmpty() && !decoder.atEnd()) {
-            decoder.decodeNext(BlockSize, text);
-        }
-        return QStringView(text);
-    };
-    return PageScanner(nextBlock, {}).read();
+    PageReader reader(contentType);
+    reader.addBytes(body);
+    const std::optional<TrafficMonths> months = reader.finish();
+    return months ? std::optional(months->toList()) : std::nullopt;
 }

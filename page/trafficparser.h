@@ -8,10 +8,11 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 /// What a month's figure was written as, beyond the value it reads as.
-enum class FigureKind {
+enum class FigureKind : quint8 {
     Number,       ///< a number, or no number at all, which reads as 0
     NotFinite,    ///< a value that is no finite number: "nan", "inf" or "infinity", which read as 0
     BeyondSingle, ///< a number beyond the largest single-precision figure, which reads as that figure
@@ -26,6 +27,66 @@ struct TrafficRow
     bool operator==(const TrafficRow&) const = default;
 };
 Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
+
+/// The months a page reader found, oldest first (the current month last), kept compactly: a page may
+/// hold millions of them. Each month takes its label's characters, one byte each where they are all
+/// Latin-1, and a few bytes more.
+class TrafficMonths
+{
+public:
+    qsizetype size() const { return m_months.size(); }
+    bool isEmpty() const { return m_months.isEmpty(); }
+    /// The month at index, 0 the oldest.
+    TrafficRow at(qsizetype index) const;
+    QString label(qsizetype index) const;
+    float trafficMB(qsizetype index) const { return month(index).trafficMB; }
+    FigureKind figure(qsizetype index) const { return month(index).figure; }
+    /// The current month.
+    TrafficRow last() const { return at(size() - 1); }
+    QList<TrafficRow> toList() const;
+    /// Adds a month older than all added before, as the table lists them: the current month first.
+    void addOlder(QStringView label, float trafficMB, FigureKind figure);
+
+private:
+    struct Month
+    {
+        qsizetype labelEnd; ///< where the label's bytes end in m_labels; they start at the previous one's end
+        float trafficMB;
+        FigureKind figure;
+        bool wideLabel; ///< the label is kept in UTF-16, not in Latin-1
+    };
+    const Month& month(qsizetype index) const { return m_months.at(m_months.size() - 1 - index); }
+
+    QByteArray m_labels;
+    /// In the table's order: the current month first.
+    QList<Month> m_months;
+};
+
+/// Reads a received statistics page as its body arrives, in pieces cut anywhere: the result is
+/// readStatisticsPage() of the whole body. Keeps neither the body nor its text, only what is not yet
+/// read of the last piece and the months found.
+class PageReader
+{
+public:
+    /// contentType: the response's Content-Type header, which may name the charset.
+    explicit PageReader(QByteArrayView contentType);
+    ~PageReader();
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+
+    /// Reads the next bytes of the body.
+    void addBytes(QByteArrayView bytes);
+    /// True once further bytes would change nothing: the table and the mark have been seen, or the
+    /// page has been refused.
+    bool isDone() const;
+    /// The months once the whole body has been added; std::nullopt when it is no readable
+    /// statistics page.
+    std::optional<TrafficMonths> finish();
+
+private:
+    class Reading;
+    std::unique_ptr<Reading> m_reading;
+};
 
 /// The kind of a figure whose text, with "." as decimal point, the number reader reads as value
 /// (before rounding to single precision). A text that starts, after blanks and a sign, with the
@@ -60,6 +121,5 @@ FigureKind figureKind(QStringView text, double value);
 std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::function<void()>& yieldEvents = {});
 
 /// parseTrafficPage of a received body, decoded in the charset its Content-Type header or the page
-/// itself declares (Windows-1252 where none is declared). The body is decoded block by block as the
-/// reading goes, so its text never exists all at once.
+/// itself declares (Windows-1252 where none is declared): a PageReader given the whole body.
 std::optional<QList<TrafficRow>> readStatisticsPage(QByteArrayView body, QByteArrayView contentType);

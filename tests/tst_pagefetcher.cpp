@@ -47,7 +47,10 @@ public:
         : m_fetcher(fetcher)
         , m_finished(&fetcher, &PageFetcher::finished)
         , m_failed(&fetcher, &PageFetcher::failed)
-    {}
+    {
+        QObject::connect(&fetcher, &PageFetcher::received, &m_context,
+                         [this](const QByteArray& piece) { m_pieces.append(piece); });
+    }
 
     int count() const { return m_finished.count() + m_failed.count(); }
 
@@ -79,11 +82,15 @@ public:
         return results;
     }
 
-    // The body of the first finished signal.
-    QByteArray body() const { return m_finished.isEmpty() ? QByteArray() : m_finished.first().first().toByteArray(); }
+    // The body handed on before the first finished signal, pieced together.
+    QByteArray body() const { return m_finished.isEmpty() ? QByteArray() : m_pieces.join(); }
+    // Forgets the pieces of a transfer that was dropped while it ran.
+    void forgetPieces() { m_pieces.clear(); }
 
 private:
     PageFetcher& m_fetcher;
+    QObject m_context;
+    QByteArrayList m_pieces;
     QSignalSpy m_finished;
     QSignalSpy m_failed;
 };
@@ -154,6 +161,7 @@ private slots:
     void failures();
     void bodyLimit_data();
     void bodyLimit();
+    void pauseHoldsBodyBack();
     void redirects_data();
     void redirects();
     void redirectToOtherServerGetsNoCredentials();
@@ -455,6 +463,45 @@ void TestPageFetcher::failures()
     QVERIFY(!report.results.join(u'\n').contains(User));
 }
 
+// A reader that falls behind pauses the transfer: no piece and no end come while it is paused, the
+// server is held back once the buffers are full, and after the pause the body arrives whole.
+void TestPageFetcher::pauseHoldsBodyBack()
+{
+    const qint64 length = 32 * 1024 * 1024;
+    HttpTestServer::Route generated;
+    generated.generatedLength = length;
+    HttpTestServer server;
+    server.setRoute(PagePath, generated);
+    PageFetcher fetcher;
+    ResultSpy spy(fetcher);
+    qint64 received = 0;
+    int piecesWhilePaused = 0;
+    bool paused = false;
+    bool pausedOnce = false;
+    connect(&fetcher, &PageFetcher::received, this, [&](const QByteArray& piece) {
+        piecesWhilePaused += paused ? 1 : 0;
+        received += piece.size();
+        if (received > length / 8 && !pausedOnce) {
+            paused = pausedOnce = true;
+            fetcher.setPaused(true);
+        }
+    });
+    fetcher.start(server.url(QString::fromLatin1(PagePath)));
+    QTRY_VERIFY(pausedOnce);
+    const qint64 receivedAtPause = received;
+    QTest::qWait(300);
+    QCOMPARE(piecesWhilePaused, 0);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY2(server.bodyBytesSent() < length / 2, QByteArray::number(server.bodyBytesSent()));
+    QCOMPARE(received, receivedAtPause);
+
+    paused = false;
+    fetcher.setPaused(false);
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.results(), Finished);
+    QCOMPARE(spy.body(), HttpTestServer::generatedBody(0, length));
+}
+
 void TestPageFetcher::bodyLimit_data()
 {
     QTest::addColumn<qint64>("length");
@@ -677,6 +724,8 @@ void TestPageFetcher::droppedTransferStaysSilent()
         QTRY_VERIFY(server.bodyBytesSent() >= 300);
     }
     if (startAgain) {
+        // The dropped transfer's pieces were handed on while it ran; what follows is the next one's.
+        spy.forgetPieces();
         fetcher.start(server.url(QStringLiteral("/danach")));
         QVERIFY(fetcher.isRunning());
         QVERIFY(spy.wait());
@@ -736,10 +785,14 @@ void TestPageFetcher::handlerMayStartNextTransfer()
             fetcher.start(server.url(QStringLiteral("/second")));
         }
     };
+    QByteArray body;
+    connect(&fetcher, &PageFetcher::received, this, [&](const QByteArray& piece) { body += piece; });
     connect(&fetcher, &PageFetcher::finished, this,
-            [&](const QByteArray& body) { onResult(QStringLiteral("finished ") + QString::fromLatin1(body)); });
-    connect(&fetcher, &PageFetcher::failed, this,
-            [&](int code, const QString&) { onResult(QStringLiteral("failed %1").arg(code)); });
+            [&] { onResult(QStringLiteral("finished ") + QString::fromLatin1(std::exchange(body, {}))); });
+    connect(&fetcher, &PageFetcher::failed, this, [&](int code, const QString&) {
+        body.clear();
+        onResult(QStringLiteral("failed %1").arg(code));
+    });
 
     fetcher.start(server.url(QStringLiteral("/first")));
     QTRY_COMPARE(seen.size(), 2);

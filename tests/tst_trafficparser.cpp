@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "page/backgroundreader.h"
 #include "page/figurecheck.h"
 #include "page/figuretext.h"
 #include "page/htmlsplit.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
 
@@ -53,6 +55,10 @@ private slots:
     void keepsRandomLongFiguresShort();
     void readsBodyDecodedInBlocks_data();
     void readsBodyDecodedInBlocks();
+    void readsBodyInPieces_data();
+    void readsBodyInPieces();
+    void keepsMonthsCompactly();
+    void readsInTheBackground();
 
     void split_data();
     void split();
@@ -598,6 +604,93 @@ void TestTrafficParser::readsBodyDecodedInBlocks()
         QCOMPARE(rows->at(3).label.trimmed(), label.toLower());
         QCOMPARE(rows->at(3).trafficMB, 1234.5f);
     }
+}
+
+void TestTrafficParser::readsBodyInPieces_data()
+{
+    readsBodyDecodedInBlocks_data();
+}
+
+// A body read as a network delivers it, in pieces cut anywhere: within a character of several bytes
+// and a surrogate pair, within the head where the page names its charset, within marks and tags,
+// and across the reader's blocks. Every way of cutting gives the rows of the whole body.
+void TestTrafficParser::readsBodyInPieces()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, head);
+    QFETCH(QString, encoding);
+    QStringEncoder encoder(encoding.toLatin1().constData());
+    const QString label = QStringLiteral("M\u00e4rz \u20ac \U0001F600 \u0130");
+    // Without a Content-Type the page's head names the charset, where the reader has to find it.
+    const QString declaration =
+        contentType.isEmpty() && head.isEmpty() ? QStringLiteral("<meta charset=\"%1\">").arg(encoding) : QString();
+    QString page =
+        statisticsPage(monthRows(40) + "<tr><td>" + label + "</td><td>1.234,5 MB</td></tr>" + monthRows(3000));
+    page.insert(page.indexOf(u"<title>"), declaration);
+    const QByteArray body = head + QByteArray(encoder(page));
+    const std::optional<Rows> whole = readStatisticsPage(body, contentType);
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), 3041);
+
+    for (const qsizetype pieceSize : {1, 2, 3, 5, 1023, 1025, 4096, 65537, 200000}) {
+        PageReader reader(contentType);
+        for (qsizetype pos = 0; pos < body.size(); pos += pieceSize) {
+            reader.addBytes(QByteArrayView(body).sliced(pos, std::min(pieceSize, body.size() - pos)));
+        }
+        const std::optional<TrafficMonths> months = reader.finish();
+        QVERIFY2(months, qPrintable(QString::number(pieceSize)));
+        QCOMPARE(months->toList(), *whole);
+    }
+}
+
+// Months are kept as the reader found them, the current one last, with labels beyond Latin-1 and of
+// megabytes; the reader stops once the table has been read and the mark seen.
+void TestTrafficParser::keepsMonthsCompactly()
+{
+    const QString longLabel = QString(3 * BlockSize, u'x');
+    const QString page = statisticsPage("<tr><td>Neu \U0001F600</td><td>3</td></tr><tr><td>" + longLabel +
+                                        "</td><td>nan</td></tr><tr><td>Alt</td><td>1,5</td></tr>");
+    PageReader reader("text/html; charset=utf-8");
+    reader.addBytes(page.toUtf8());
+    QVERIFY(reader.isDone());
+    // Bytes after the table change nothing.
+    reader.addBytes("<table><tr><td>x</td><td>1</td></tr>");
+    const std::optional<TrafficMonths> months = reader.finish();
+    QVERIFY(months);
+    QCOMPARE(months->size(), 3);
+    QCOMPARE(months->at(0), (TrafficRow{QStringLiteral("alt"), 1.5f, FigureKind::Number}));
+    QCOMPARE(months->label(1), longLabel);
+    QCOMPARE(months->figure(1), FigureKind::NotFinite);
+    QCOMPARE(months->last(), (TrafficRow{QStringLiteral("neu \U0001F600"), 3.0f, FigureKind::Number}));
+    QCOMPARE(months->toList(), *parseTrafficPage(page));
+    QCOMPARE(findFigureFault(*months), FigureFault::NotFinite);
+}
+
+// The reader on a worker thread reads the pieces in order and reports once, on the caller's thread;
+// one that is dropped while it reads reports nothing.
+void TestTrafficParser::readsInTheBackground()
+{
+    const QByteArray body = statisticsPage(monthRows(20000)).toLatin1();
+    BackgroundPageReader reader("text/html");
+    QSignalSpy finished(&reader, &BackgroundPageReader::finished);
+    for (qsizetype pos = 0; pos < body.size(); pos += 7777) {
+        reader.addPiece(body.mid(pos, 7777));
+    }
+    reader.finish();
+    QVERIFY(finished.wait());
+    const auto months = finished.first().first().value<std::optional<TrafficMonths>>();
+    QVERIFY(months);
+    QCOMPARE(months->toList(), *readStatisticsPage(body, "text/html"));
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+
+    auto dropped = std::make_unique<BackgroundPageReader>("text/html");
+    QSignalSpy droppedFinished(dropped.get(), &BackgroundPageReader::finished);
+    dropped->addPiece(body);
+    dropped->finish();
+    dropped.reset();
+    QTest::qWait(200);
+    QCOMPARE(droppedFinished.count(), 0);
 }
 
 void TestTrafficParser::split_data()
