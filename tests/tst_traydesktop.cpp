@@ -40,6 +40,7 @@ private slots:
     void menuAndActivationOverTheBus();
     void automaticStartWithoutTray();
     void automaticStartWithTray();
+    void savedSizeOutlivesAnUnseenRun();
 
 private:
     std::unique_ptr<MainWindow> loadForm(StartMode mode);
@@ -433,6 +434,24 @@ void TestTrayDesktop::automaticStartWithTray()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(laidOutForItsSize(*form));
     QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
+}
+
+void TestTrayDesktop::savedSizeOutlivesAnUnseenRun()
+{
+    // An automatic start that ends before the user ever saw the window (hidden in the tray, or
+    // minimised) keeps the size the user gave it, not the designed one.
+    writeAccount();
+    saveWindowSize(12000, 9000);
+    auto form = loadForm(StartMode::Autostart);
+    QVERIFY(form->check().autoCheck() != AutoCheck::Off);
+    if (form->isVisible() && !form->isMinimized()) {
+        QSKIP("the desktop shows the window at an automatic start");
+    }
+    form->requestUnload(UnloadReason::SessionEnd);
+    QVERIFY(form->isUnloaded());
+    QSettings settings(QStringLiteral("Korvex Software"), QStringLiteral("Pegelwart"));
+    QVERIFY(qAbs(settings.value(QStringLiteral("_Width")).toDouble() - 12000) < 30);
+    QVERIFY(qAbs(settings.value(QStringLiteral("_Height")).toDouble() - 9000) < 30);
 }
 
 QTEST_MAIN(TestTrayDesktop)

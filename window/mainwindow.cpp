@@ -424,8 +424,9 @@ void MainWindow::requestUnload(UnloadReason reason)
     case UnloadReason::CloseButton:
         if (!isUnloaded()) {
             storePendingEdit();
-            hideToTray(HideCause::User);
+            // Stored while the window is still on the screen, as the user left it.
             savePlacement();
+            hideToTray(HideCause::User);
         }
         return;
     case UnloadReason::SessionEnd:
@@ -602,6 +603,7 @@ void MainWindow::onUserBroughtWindowUp()
 
 void MainWindow::savePlacement()
 {
+    m_placementForm->settlePendingSize();
     if (!Placement::saveWindowPlacement(*m_placementForm)) {
         m_panel.reportWriteFailure(AppSettings::appSettingsFile());
     }

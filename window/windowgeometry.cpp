@@ -177,6 +177,13 @@ void WindowPlacementTwips::applyPendingSize()
     m_window->resize(outer - frameExtra());
 }
 
+void WindowPlacementTwips::settlePendingSize()
+{
+    if (framed() && !m_window->isMinimized()) {
+        m_pendingOuterSize.reset();
+    }
+}
+
 void WindowPlacementTwips::repaint()
 {
     m_window->update();
