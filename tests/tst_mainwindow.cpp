@@ -405,7 +405,7 @@ void TestMainWindow::autostartStartsAutomaticCheck()
     QCOMPARE(form->startsHidden(), automatic);
     // Shown by the caller, and only when not automatic; an automatic start without a notification
     // area goes to the task bar instead of into hiding.
-    if (automatic && !TrayIcon::trayAvailable()) {
+    if (automatic && !form->trayIcon().available()) {
         QVERIFY(form->isMinimized());
     } else {
         QVERIFY(!form->isVisible());
@@ -596,15 +596,15 @@ void TestMainWindow::trayPressBringsWindowBack()
     QCOMPARE(form->check().autoCheck(), AutoCheck::WaitingForConnection);
     QVERIFY(!form->isVisible() || form->isMinimized());
     // A press of the left button on the icon arrives as activation "Trigger".
-    emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Trigger);
+    emit form->trayIcon().qtTrayIcon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(form->isVisible());
     QVERIFY(!form->isMinimized());
     QCOMPARE(form->check().autoCheck(), AutoCheck::Off);
     // The right button opens the icon's menu; its "&Einblenden" brings the window back.
     form->hide();
-    emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Context);
+    emit form->trayIcon().qtTrayIcon()->activated(QSystemTrayIcon::Context);
     QVERIFY(!form->isVisible());
-    form->trayIcon().systemTrayIcon().contextMenu()->findChild<QAction*>(QStringLiteral("showAction"))->trigger();
+    form->trayIcon().menu()->findChild<QAction*>(QStringLiteral("showAction"))->trigger();
     QVERIFY(form->isVisible());
 }
 
@@ -612,7 +612,7 @@ void TestMainWindow::trayMenuFollowsTheButtons()
 {
     auto form = makeForm();
     form->load();
-    QMenu* menu = form->trayIcon().systemTrayIcon().contextMenu();
+    QMenu* menu = form->trayIcon().menu();
     auto* check = menu->findChild<QAction*>(QStringLiteral("checkAction"));
     auto* checkButton = form->findChild<QPushButton*>(QStringLiteral("checkButton"));
     QVERIFY(!checkButton->isEnabled());
@@ -660,7 +660,7 @@ void TestMainWindow::tickerRunsOnlyWhileNeeded()
     form->load();
     QVERIFY(form->ticker().isActive()); // the automatic check asks for a connection on every tick
     QTRY_VERIFY(m_probe.asked >= 2);
-    emit form->trayIcon().systemTrayIcon().activated(QSystemTrayIcon::Trigger);
+    emit form->trayIcon().qtTrayIcon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(!form->ticker().isActive());
 }
 

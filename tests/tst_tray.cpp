@@ -63,8 +63,8 @@ void TestTray::clickOnIconBringsWindowBack()
     auto form = loadForm();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
-    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    QSystemTrayIcon& icon = *form->trayIcon().qtTrayIcon();
+    QTRY_VERIFY_WITH_TIMEOUT(form->trayIcon().available(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
     QCOMPARE(icon.toolTip(), QStringLiteral(" Pegelwart: Klicken für Dialog ... "));
 
@@ -86,11 +86,11 @@ void TestTray::clickOnIconBringsWindowBack()
 
 void TestTray::withoutTrayTheWindowMinimises()
 {
-    if (TrayIcon::trayAvailable()) {
-        QSKIP("runs where no notification area exists");
-    }
     auto form = loadForm();
     QVERIFY(form);
+    if (form->trayIcon().available()) {
+        QSKIP("runs where no notification area exists");
+    }
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
     // Hidden, it could never come back: it goes to the task bar instead.
@@ -113,10 +113,10 @@ void TestTray::trayHostGoingAwayBringsWindowBack()
     };
     QProcess host;
     QVERIFY(startTrayHost(host));
-    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
     auto form = loadForm();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QSystemTrayIcon& icon = *form->trayIcon().qtTrayIcon();
     QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("hideButton")), Qt::LeftButton);
     QTRY_VERIFY(!form->isVisible());
@@ -131,7 +131,7 @@ void TestTray::trayHostGoingAwayBringsWindowBack()
     // A new tray host takes the icon again.
     QProcess newHost;
     QVERIFY(startTrayHost(newHost));
-    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->trayIcon().available(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
     newHost.terminate();
     newHost.waitForFinished(5000);
@@ -141,8 +141,8 @@ void TestTray::rightClickOpensTheMenu()
 {
     auto form = loadForm();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
-    QTRY_VERIFY_WITH_TIMEOUT(TrayIcon::trayAvailable(), 10000);
+    QSystemTrayIcon& icon = *form->trayIcon().qtTrayIcon();
+    QTRY_VERIFY_WITH_TIMEOUT(form->trayIcon().available(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid() && !icon.geometry().isEmpty(), 10000);
     QMenu* menu = icon.contextMenu();
     QVERIFY(menu);

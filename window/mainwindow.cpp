@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -355,7 +356,7 @@ void MainWindow::load()
     }
     m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
     if (startsHidden()) {
-        hideToTray();
+        hideToTray(HideCause::AutomaticStart);
     }
     m_panel.setLoaded();
     m_loaded = true;
@@ -397,7 +398,7 @@ void MainWindow::onCheckClicked()
 void MainWindow::onHideClicked()
 {
     storePendingEdit();
-    hideToTray();
+    hideToTray(HideCause::User);
 }
 
 void MainWindow::onQuitClicked()
@@ -405,22 +406,35 @@ void MainWindow::onQuitClicked()
     requestUnload(UnloadReason::Program);
 }
 
-void MainWindow::hideToTray()
+void MainWindow::hideToTray(HideCause cause)
 {
-    // Without a notification area a hidden window could never come back.
-    if (TrayIcon::trayAvailable()) {
+    // In a Wayland session minimising is the compositor's to grant, also for XWayland's windows,
+    // and it may not (sway never does); X11 window managers iconify.
+    const bool minimises =
+        QGuiApplication::platformName() != QLatin1String("wayland") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    switch (hideWay(cause, m_tray->available(), minimises)) {
+    case HideWay::Hide:
         hide();
-    } else {
+        break;
+    case HideWay::Minimise:
         showMinimized();
+        break;
+    case HideWay::StayShown:
+        if (!isVisible()) {
+            m_shownByProgram = true;
+            show();
+        }
+        break;
     }
 }
 
 void MainWindow::onTrayAvailabilityChanged(bool available)
 {
     // The notification area went away (its panel restarted or crashed) with the window in it:
-    // the window comes back to the task bar, so that the program stays within reach.
+    // the window comes back to the task bar, or to the screen, so that the program stays within
+    // reach.
     if (!available && !isUnloaded() && m_loaded && !isVisible()) {
-        showMinimized();
+        hideToTray(HideCause::TrayGone);
     }
 }
 
@@ -430,8 +444,9 @@ void MainWindow::requestUnload(UnloadReason reason)
     case UnloadReason::CloseButton:
         if (!isUnloaded()) {
             storePendingEdit();
-            hideToTray();
+            // Stored while the window is still on the screen, as the user left it.
             savePlacement();
+            hideToTray(HideCause::User);
         }
         return;
     case UnloadReason::SessionEnd:
@@ -625,7 +640,16 @@ void MainWindow::changeEvent(QEvent* event)
     const bool restored = event->type() == QEvent::WindowStateChange &&
                           (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
                           !isMinimized();
-    const bool activated = event->type() == QEvent::ActivationChange && isActiveWindow();
+    // A size given while the window was minimised (the saved one, at an automatic start) was not
+    // laid out then; the window must not come back with its controls crammed into a corner.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized()) {
+        applyPendingSize();
+        arrangeControls();
+    }
+    bool activated = event->type() == QEvent::ActivationChange && isActiveWindow();
+    if (activated && std::exchange(m_shownByProgram, false)) {
+        activated = false;
+    }
     if (event->spontaneous() && (restored || activated) && isVisible() && !isMinimized()) {
         onUserBroughtWindowUp();
     }
@@ -643,7 +667,7 @@ void MainWindow::onUserBroughtWindowUp()
 
 void MainWindow::savePlacement()
 {
-    m_placementForm->dropPendingSize();
+    m_placementForm->settlePendingSize();
     if (!Placement::saveWindowPlacement(*m_placementForm)) {
         m_panel.reportWriteFailure(AppSettings::appSettingsFile());
     }
@@ -675,18 +699,29 @@ void MainWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     // The window manager's frame arrives as a move once the window is mapped.
-    if (m_placementForm) {
-        m_placementForm->applyPendingSize();
-    }
+    applyPendingSize();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_placementForm) {
+    applyPendingSize();
+    if (!isMinimized()) {
+        arrangeControls();
+    }
+}
+
+void MainWindow::applyPendingSize()
+{
+    // Resizing a minimised window makes X11 show it: the saved size waits for the restore.
+    if (m_placementForm && !isMinimized()) {
         m_placementForm->applyPendingSize();
     }
-    if (isMinimized() || !m_layoutForm) {
+}
+
+void MainWindow::arrangeControls()
+{
+    if (!m_layoutForm) {
         return;
     }
     m_resize.arrange(*m_layoutForm);

@@ -9,6 +9,7 @@
 #include "check/startmode.h"
 #include "check/trafficcheck.h"
 #include "desktop/desktopnotifier.h"
+#include "window/hideway.h"
 #include "window/linkactions.h"
 #include "window/windowgeometry.h"
 
@@ -144,7 +145,9 @@ private:
     void endUnattended();
     void unloadOnceAnswered();
     void unload();
-    void hideToTray();
+    void hideToTray(HideCause cause);
+    void arrangeControls();
+    void applyPendingSize();
     QMessageBox* askToEndTransfer();
     void onSessionSave(QSessionManager& manager);
     void onCheckStageChanged(CheckStage stage);
@@ -167,6 +170,9 @@ private:
     SettingsPanel m_panel;
     AutostartOption m_autostart;
     TrayIcon* m_tray = nullptr;
+    /// The program itself has just put the window on the screen: the activation that the
+    /// compositor gives a new window is not the user's doing.
+    bool m_shownByProgram = false;
     QTimer m_ticker;
     double m_dpi = 96.0;
     ResizeLayout m_resize;

@@ -122,13 +122,15 @@ float WindowPlacementTwips::left() const
 {
     return toTwips(m_window->frameGeometry().left() - screenOrigin().x(), m_dpi);
 }
+// A size still waiting for the frame is the one the window is about to have: a window that ends
+// before it was ever framed (hidden in the tray or minimised since the start) keeps it.
 float WindowPlacementTwips::width() const
 {
-    return toTwips(m_window->frameGeometry().width(), m_dpi);
+    return toTwips(m_pendingOuterSize ? m_pendingOuterSize->width() : m_window->frameGeometry().width(), m_dpi);
 }
 float WindowPlacementTwips::height() const
 {
-    return toTwips(m_window->frameGeometry().height(), m_dpi);
+    return toTwips(m_pendingOuterSize ? m_pendingOuterSize->height() : m_window->frameGeometry().height(), m_dpi);
 }
 
 void WindowPlacementTwips::setTop(float value)
@@ -181,6 +183,13 @@ void WindowPlacementTwips::applyPendingSize()
     }
     const QSize outer = *std::exchange(m_pendingOuterSize, std::nullopt);
     m_window->resize(outer - frameExtra());
+}
+
+void WindowPlacementTwips::settlePendingSize()
+{
+    if (framed() && !m_window->isMinimized()) {
+        m_pendingOuterSize.reset();
+    }
 }
 
 void WindowPlacementTwips::repaint()

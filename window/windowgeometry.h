@@ -90,9 +90,11 @@ public:
 
     /// Gives the window the outer size set before it had a frame, once it has one. Call it when the
     /// window has been moved or resized; it does nothing while the frame is unknown or nothing waits.
+    /// Width and Height read the waiting size until then.
     void applyPendingSize();
-    /// Forgets a size still waiting for the frame: the window's present size is the one to keep.
-    void dropPendingSize() { m_pendingOuterSize.reset(); }
+    /// Forgets a size still waiting for the frame once the window has been seen framed and not
+    /// minimised: its present size is then the one to keep. Before, the waiting size stays.
+    void settlePendingSize();
 
 private:
     QPoint screenOrigin() const;

@@ -1,0 +1,87 @@
+// SPDX-FileCopyrightText: 2004-2026 Korvex Software
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "desktop/dbusmenu.h"
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QPoint>
+
+class QDBusServiceWatcher;
+
+/// One picture of the icon as the StatusNotifierItem protocol carries it: ARGB32 pixels, row by
+/// row, each pixel in network byte order.
+struct SniPixmap
+{
+    int width = 0;
+    int height = 0;
+    QByteArray argb;
+};
+
+/// The program's icon in a StatusNotifierItem tray (the tray of KDE, Xfce's status tray, waybar,
+/// GNOME's AppIndicator extension), served on the session bus with its menu. It follows the
+/// tray's StatusNotifierWatcher on the bus: it registers with every watcher that appears, whether
+/// before or after the item was shown, so the icon comes back when the panel restarts.
+class StatusNotifierItem : public QDBusVirtualObject
+{
+    Q_OBJECT
+public:
+    /// id names the item for the tray ("pegelwart"); title is the program's name.
+    StatusNotifierItem(const QDBusConnection& bus, const QString& id, const QString& title, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    /// The menu a tray host opens on a right press of the icon.
+    DBusMenu& menu() { return m_menu; }
+
+    void setIcon(const QString& themeName, const QList<SniPixmap>& pixmaps);
+    void setToolTip(const QString& text);
+    QString toolTip() const { return m_toolTip; }
+
+    /// Offers the item on the bus and registers it with the tray, now and whenever a tray appears.
+    void show();
+    /// Takes the item and its menu off the bus.
+    void hide();
+    bool isShown() const { return m_shown; }
+
+    /// True while a tray is on the bus to show the item: its watcher is there and has not refused
+    /// the item.
+    bool trayPresent() const { return m_trayPresent && !m_refused; }
+    /// The name the item holds on the bus while it is shown.
+    QString serviceName() const { return m_serviceName; }
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+signals:
+    /// The user pressed the icon (the primary action).
+    void activated(QPoint position);
+    /// The host asks the item to open its menu itself, at position on the screen.
+    void contextMenuRequested(QPoint position);
+    /// A tray appeared on the bus, or went away.
+    void trayPresenceChanged(bool present);
+    /// The tray's watcher has taken the item.
+    void registered();
+
+private:
+    void onWatcherOwnerChanged(const QString& newOwner);
+    void registerWithWatcher();
+    void setTrayPresent(bool present, bool refused);
+    QVariant itemProperty(const QString& name) const;
+    QDBusMessage answer(const QDBusMessage& message);
+    void emitSignal(const QString& name, const QVariantList& arguments = {});
+
+    QDBusConnection m_bus;
+    DBusMenu m_menu;
+    QDBusServiceWatcher* m_watcher = nullptr;
+    QString m_id;
+    QString m_title;
+    QString m_toolTip;
+    QString m_iconName;
+    QList<SniPixmap> m_pixmaps;
+    QString m_serviceName;
+    bool m_shown = false;
+    bool m_trayPresent = false;
+    bool m_refused = false;
+};
