@@ -187,7 +187,10 @@ void WindowPlacementTwips::applyPendingSize()
 
 void WindowPlacementTwips::settlePendingSize()
 {
-    if (framed() && !m_window->isMinimized()) {
+    // Where the platform reports no position it reports no frame either (a Wayland compositor draws
+    // its decorations out of the window's sight): there a shown window has had its size.
+    const bool seen = framed() || (!m_positionKnown && m_window->isVisible());
+    if (seen && !m_window->isMinimized()) {
         m_pendingOuterSize.reset();
     }
 }

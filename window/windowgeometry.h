@@ -92,8 +92,9 @@ public:
     /// window has been moved or resized; it does nothing while the frame is unknown or nothing waits.
     /// Width and Height read the waiting size until then.
     void applyPendingSize();
-    /// Forgets a size still waiting for the frame once the window has been seen framed and not
-    /// minimised: its present size is then the one to keep. Before, the waiting size stays.
+    /// Forgets a size still waiting for the frame once the window has been seen framed (or shown,
+    /// where the platform reports no frame) and not minimised: its present size is then the one to
+    /// keep. Before, the waiting size stays.
     void settlePendingSize();
 
 private:
