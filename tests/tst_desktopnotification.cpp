@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "httptestserver.h"
+#include "recordednotifications.h"
 #include "settings/inifile.h"
 #include "settings/storedtext.h"
 #include "trafficpages.h"
@@ -26,49 +27,20 @@ namespace {
 
 const QString AppId = QStringLiteral("example.korvex.Pegelwart");
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString ServicePath = QStringLiteral("/org/freedesktop/Notifications");
-
-// The Notify calls the stand-in received: summary, body and urgency of each.
-struct Received
-{
-    QString appName;
-    QString appIcon;
-    QString summary;
-    QString body;
-    int urgency = -1;
-    QString desktopEntry;
-};
 
 QDBusInterface mockInterface()
 {
-    return QDBusInterface(Service, ServicePath, QStringLiteral("org.freedesktop.DBus.Mock"),
-                          QDBusConnection::sessionBus());
+    return notificationMock(QDBusConnection::sessionBus());
 }
 
-QList<Received> receivedNotifications()
+QList<NotifyCall> receivedNotifications()
 {
-    const QDBusMessage reply = mockInterface().call(QStringLiteral("GetMethodCalls"), QStringLiteral("Notify"));
-    QList<Received> calls;
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        return calls;
-    }
-    const auto recorded = reply.arguments().at(0).value<QDBusArgument>();
-    recorded.beginArray();
-    while (!recorded.atEnd()) {
-        quint64 time = 0;
-        QVariantList arguments;
-        recorded.beginStructure();
-        recorded >> time >> arguments;
-        recorded.endStructure();
-        if (arguments.size() == 8) {
-            const auto hints = qdbus_cast<QVariantMap>(arguments.at(6));
-            calls.append({arguments.at(0).toString(), arguments.at(2).toString(), arguments.at(3).toString(),
-                          arguments.at(4).toString(), hints.value(QStringLiteral("urgency")).toInt(),
-                          hints.value(QStringLiteral("desktop-entry")).toString()});
-        }
-    }
-    recorded.endArray();
-    return calls;
+    return recordedNotifications(QDBusConnection::sessionBus());
+}
+
+int urgencyOf(const NotifyCall& notification)
+{
+    return notification.hints.value(QStringLiteral("urgency"), -1).toInt();
 }
 
 // How many windows of the process the compositor shows.
@@ -197,16 +169,16 @@ void TestDesktopNotification::refusalReachesTheDesktopAndItsClickShowsTheWindow(
     QVERIFY(startProgram(pegelwart, "<html>Wartungsarbeiten</html>"));
     QTRY_COMPARE_WITH_TIMEOUT(receivedNotifications().size(), 1, 20000);
     const int id = ++m_notified;
-    const Received notification = receivedNotifications().constFirst();
+    const NotifyCall notification = receivedNotifications().constFirst();
     QCOMPARE(notification.appName, QStringLiteral("Pegelwart"));
     QCOMPARE(notification.appIcon, AppId);
-    QCOMPARE(notification.desktopEntry, AppId);
+    QCOMPARE(notification.hints.value(QStringLiteral("desktop-entry")).toString(), AppId);
     QCOMPARE(notification.summary,
              QStringLiteral("Bei den erhaltenen Daten handelt es sich offenbar nicht um Ihre Web-Statistik."));
     QVERIFY2(notification.body.startsWith(
                  QStringLiteral("Bitte überprüfen Sie Domain-Namen, Login, Passwort und ggf. auch Ihre Verbindung.")),
              qPrintable(notification.body));
-    QCOMPARE(notification.urgency, 1);
+    QCOMPARE(urgencyOf(notification), 1);
     // The box is on the screen, the window still in the tray.
     QTRY_COMPARE_WITH_TIMEOUT(shownWindows(pegelwart.processId()), 1, 10000);
 
@@ -226,11 +198,11 @@ void TestDesktopNotification::limitWarningReachesTheDesktopAsCritical()
     QVERIFY(startProgram(pegelwart, trafficPage({{"Dezember 2026", "950 MB"}, {"November 2026", "10 MB"}})));
     QTRY_COMPARE_WITH_TIMEOUT(receivedNotifications().size(), 1, 20000);
     ++m_notified;
-    const Received notification = receivedNotifications().constFirst();
+    const NotifyCall notification = receivedNotifications().constFirst();
     QCOMPARE(notification.summary, QStringLiteral("Warnung"));
     QCOMPARE(notification.body, QStringLiteral("Das Traffic-Limit für diese Website liegt bei 1000 MB.\n\nZurzeit sind "
                                                "bereits 950 MB aufgelaufen!"));
-    QCOMPARE(notification.urgency, 2);
+    QCOMPARE(urgencyOf(notification), 2);
     endProgram(pegelwart);
 }
 

@@ -5,6 +5,7 @@
 #include "fakeprobe.h"
 #include "httptestserver.h"
 #include "modalanswer.h"
+#include "recordednotifications.h"
 #include "settings/inifile.h"
 #include "settings/storedtext.h"
 #include "trafficpages.h"
@@ -30,7 +31,6 @@ namespace {
 
 const QString AppId = QStringLiteral("example.korvex.Pegelwart");
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
-const QString ServicePath = QStringLiteral("/org/freedesktop/Notifications");
 const QString BusName = QStringLiteral("pegelwart-test-session");
 
 // A session bus of the test's own that starts no service on demand, so that a test without a
@@ -47,19 +47,6 @@ const char* const BusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD 
                               "    <allow own=\"*\"/>\n"
                               "  </policy>\n"
                               "</busconfig>\n";
-
-// One Notify call as the notification service received it.
-struct NotifyCall
-{
-    QString appName;
-    uint replacesId = 0;
-    QString appIcon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int timeout = 0;
-};
 
 // Keeps the platform's word that a window was restored or activated from the window: on the screen
 // without the user's doing, as where the window cannot hide to a tray, the automatic check goes on.
@@ -148,8 +135,7 @@ void TestNotifications::cleanup()
 {
     cancelPendingAnswers();
     // Each test starts with a service that has received nothing.
-    QDBusInterface(Service, ServicePath, QStringLiteral("org.freedesktop.DBus.Mock"), QDBusConnection(BusName))
-        .call(QStringLiteral("ClearCalls"));
+    notificationMock(QDBusConnection(BusName)).call(QStringLiteral("ClearCalls"));
 }
 
 bool TestNotifications::startService()
@@ -185,42 +171,12 @@ void TestNotifications::stopService()
 
 QList<NotifyCall> TestNotifications::notifyCalls()
 {
-    QDBusInterface mock(Service, ServicePath, QStringLiteral("org.freedesktop.DBus.Mock"), QDBusConnection(BusName));
-    const QDBusMessage reply = mock.call(QStringLiteral("GetMethodCalls"), QStringLiteral("Notify"));
-    QList<NotifyCall> calls;
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        return calls;
-    }
-    // a(tav): the time of each call and its arguments.
-    const auto recorded = reply.arguments().at(0).value<QDBusArgument>();
-    recorded.beginArray();
-    while (!recorded.atEnd()) {
-        quint64 time = 0;
-        QVariantList arguments;
-        recorded.beginStructure();
-        recorded >> time >> arguments;
-        recorded.endStructure();
-        if (arguments.size() != 8) {
-            continue;
-        }
-        NotifyCall call;
-        call.appName = arguments.at(0).toString();
-        call.replacesId = arguments.at(1).toUInt();
-        call.appIcon = arguments.at(2).toString();
-        call.summary = arguments.at(3).toString();
-        call.body = arguments.at(4).toString();
-        call.actions = qdbus_cast<QStringList>(arguments.at(5));
-        call.hints = qdbus_cast<QVariantMap>(arguments.at(6));
-        call.timeout = arguments.at(7).toInt();
-        calls.append(call);
-    }
-    recorded.endArray();
-    return calls;
+    return recordedNotifications(QDBusConnection(BusName));
 }
 
 bool TestNotifications::emitSignal(const QString& name, const QString& signature, const QVariantList& arguments)
 {
-    QDBusInterface mock(Service, ServicePath, QStringLiteral("org.freedesktop.DBus.Mock"), QDBusConnection(BusName));
+    QDBusInterface mock = notificationMock(QDBusConnection(BusName));
     return mock.call(QStringLiteral("EmitSignal"), Service, name, signature, arguments).type() ==
            QDBusMessage::ReplyMessage;
 }
