@@ -27,7 +27,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace TestSupport;
@@ -517,6 +519,12 @@ void TestSettingsPanel::entryHints()
     QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == form.get());
     QCOMPARE(sign->isVisible(), !hint.isEmpty());
     QCOMPARE(sign->toolTip(), hint);
+    if (!hint.isEmpty()) {
+        // The sign in the box shows the warning picture.
+        const QList<QToolButton*> buttons = box->findChildren<QToolButton*>();
+        QVERIFY(std::any_of(buttons.cbegin(), buttons.cend(),
+                            [](const QToolButton* button) { return button->isVisible() && !button->icon().isNull(); }));
+    }
     QCOMPARE(box->toolTip(), hint);
     QCOMPARE(box->accessibleDescription(), hint);
     QTest::qWait(200);
