@@ -7,12 +7,20 @@
 # medians:
 #   first frame, pegelwart / same-controls window   at most 1.1
 #   peak RSS,    pegelwart / same-controls window   at most 1.1
-#   bench/startup-bench.sh [runs]       runs of each program, default 15
-# Both are built in build-bench/ (Release, the preset "bench" of CMakePresets.json); PEGELWART and
-# MINIMAL_WINDOW may name ones built elsewhere.
+#   bench/startup-bench.sh [--libraries] [--kept-home] [runs]       runs of each program, default 15
+# With --kept-home each program keeps its home from one start to the next, so that from the second
+# start on Pegelwart finds the settings that its first start and end stored, as on a user's desktop.
+# With --libraries a third program takes its turn, shown beside the two and left out of the verdict:
+# the same-controls window linked against every Qt module that Pegelwart links (charts, network,
+# D-Bus) and using none of them, which tells how much of a gap is the loading of those libraries.
+# All are built in build-bench/ (Release, the preset "bench" of CMakePresets.json); PEGELWART,
+# MINIMAL_WINDOW and MINIMAL_WINDOW_LIBRARIES may name ones built elsewhere. PEGELWART_BEFORE may
+# name an earlier build of Pegelwart, which then takes its turns too and is shown beside the others,
+# so that a change is measured against what came before in the same run.
 #
 # Every run starts the program afresh on a private Xvfb, in an empty temporary home (German locale,
-# no session bus), so it reads no stored settings and shows its window. The start-up time runs from
+# no session bus; kept from run to run with --kept-home), so it reads no account data and shows its
+# window. The start-up time runs from
 # just before the program is started to the MapNotify of its window, as seen by a small X client
 # that watches the root window from before the start; the first paint into the window (a DAMAGE
 # event) is printed beside it, and so is the processor time used up to that paint. After the first
@@ -26,20 +34,50 @@
 # from a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+libraries=
+home=fresh
+while [[ "${1:-}" == --* ]]; do
+    case "$1" in
+    --libraries) libraries=yes ;;
+    --kept-home) home=kept ;;
+    *) echo "usage: $0 [--libraries] [--kept-home] [runs]" >&2; exit 2 ;;
+    esac
+    shift
+done
 runs=${1:-15}
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [--libraries] [--kept-home] [runs]" >&2; exit 2; }
 program=${PEGELWART:-}
 minimal=${MINIMAL_WINDOW:-}
-if [ -z "$program" ] || [ -z "$minimal" ]; then
+withlibs=${MINIMAL_WINDOW_LIBRARIES:-}
+if [ -z "$program" ] || [ -z "$minimal" ] || { [ -n "$libraries" ] && [ -z "$withlibs" ]; }; then
     cmake --preset bench >/dev/null
-    cmake --build --preset bench --target pegelwart minimal_window -j2 >/dev/null
+    cmake --build --preset bench --target pegelwart minimal_window ${libraries:+minimal_window_libraries} -j2 \
+        >/dev/null
     program=${program:-build-bench/pegelwart}
     minimal=${minimal:-build-bench/bench/minimal_window}
+    withlibs=${withlibs:-build-bench/bench/minimal_window_libraries}
 fi
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (Debian: xvfb)" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 program=$(realpath "$program")
 minimal=$(realpath "$minimal")
+contenders=("pegelwart:Pegelwart:$program" "minimal:Minimalfenster:$minimal")
+names=(pegelwart minimal)
+if [ -n "$libraries" ]; then
+    withlibs=$(realpath "$withlibs")
+    contenders+=("libraries:Minimalfenster:$withlibs")
+    names+=(libraries)
+fi
+before=${PEGELWART_BEFORE:-}
+if [ -n "$before" ]; then
+    before=$(realpath "$before")
+    if [ -e "$(dirname "$before")/Pegelwart.INI" ]; then
+        echo "$(dirname "$before")/Pegelwart.INI holds stored account data; move it away for the benchmark" >&2
+        exit 1
+    fi
+    contenders+=("before:Pegelwart:$before")
+    names+=(before)
+fi
 # Account data beside the program would be read at the start and change what it does.
 if [ -e "$(dirname "$program")/Pegelwart.INI" ]; then
     echo "$(dirname "$program")/Pegelwart.INI holds stored account data; move it away for the benchmark" >&2
@@ -207,9 +245,9 @@ def print_output(path):
 
 def measure(path, title, home):
     """Starts the program in an empty home; its start-up times, peak RSS in KB and processor time."""
-    os.makedirs(f"{home}/.config")
-    os.makedirs(f"{home}/.cache")
-    os.makedirs(f"{home}/run", mode=0o700)
+    os.makedirs(f"{home}/.config", exist_ok=True)
+    os.makedirs(f"{home}/.cache", exist_ok=True)
+    os.makedirs(f"{home}/run", mode=0o700, exist_ok=True)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_CACHE_HOME=f"{home}/.cache",
                XDG_RUNTIME_DIR=f"{home}/run", DBUS_SESSION_BUS_ADDRESS="disabled:", LANG="de_DE.UTF-8",
                LANGUAGE="de", QT_QPA_PLATFORM="xcb")
@@ -245,7 +283,8 @@ def main():
     for run in range(runs + 1):
         order = programs if run % 2 == 0 else programs[::-1]
         for name, title, path in order:
-            figures = measure(path, title, f"{work}/home-{name}-{run}")
+            home = f"{work}/home-{name}" if os.environ.get("HOME_KIND") == "kept" else f"{work}/home-{name}-{run}"
+            figures = measure(path, title, home)
             if run == 0:
                 continue
             with open(f"{work}/{name}", "a") as results:
@@ -262,7 +301,9 @@ EOF
 
 echo "pegelwart: $program"
 echo "minimal:   $minimal"
-python3 "$work/measure.py" "$runs" "$work" "pegelwart:Pegelwart:$program" "minimal:Minimalfenster:$minimal"
+[ -z "$libraries" ] || echo "libraries: $withlibs"
+[ -z "$before" ] || echo "before:    $before"
+HOME_KIND=$home python3 "$work/measure.py" "$runs" "$work" "${contenders[@]}"
 
 median() { # file column
     awk -v c="$2" '{ print $c }' "$1" | sort -g \
@@ -275,7 +316,7 @@ echo
 echo "medians of $runs runs; map: the window is mapped; paint: its first drawing; cpu: processor time of all"
 echo "threads up to the first paint"
 printf '%-10s %10s %10s %12s %8s\n' "" "map ms" "paint ms" "peak RSS KB" "cpu ms"
-for name in pegelwart minimal; do
+for name in "${names[@]}"; do
     printf '%-10s %10s %10s %12s %8s\n' "$name" "$(median "$work/$name" 1)" "$(median "$work/$name" 2)" \
         "$(median "$work/$name" 3)" "$(median "$work/$name" 4)"
 done
@@ -283,6 +324,21 @@ for column in 1 2 3 4; do
     ratios[column]=$(ratio "$(median "$work/pegelwart" "$column")" "$(median "$work/minimal" "$column")")
 done
 printf '%-10s %10s %10s %12s %8s\n' "ratio" "${ratios[1]}" "${ratios[2]}" "${ratios[3]}" "${ratios[4]}"
+if [ -n "$libraries" ]; then
+    for column in 1 2 3 4; do
+        own[column]=$(ratio "$(median "$work/pegelwart" "$column")" "$(median "$work/libraries" "$column")")
+        libs[column]=$(ratio "$(median "$work/libraries" "$column")" "$(median "$work/minimal" "$column")")
+    done
+    printf '%-10s %10s %10s %12s %8s\n' "libs/min" "${libs[1]}" "${libs[2]}" "${libs[3]}" "${libs[4]}"
+    printf '%-10s %10s %10s %12s %8s\n' "pw/libs" "${own[1]}" "${own[2]}" "${own[3]}" "${own[4]}"
+    echo "libs/min: what loading the further Qt modules costs; pw/libs: what Pegelwart's own work costs"
+fi
+if [ -n "$before" ]; then
+    for column in 1 2 3 4; do
+        change[column]=$(ratio "$(median "$work/pegelwart" "$column")" "$(median "$work/before" "$column")")
+    done
+    printf '%-10s %10s %10s %12s %8s\n' "pw/before" "${change[1]}" "${change[2]}" "${change[3]}" "${change[4]}"
+fi
 
 echo
 echo "first frame (paint) pegelwart / same-controls window: ${ratios[2]} (must be at most 1.1)"

@@ -41,10 +41,23 @@ bool readsBack(const QString& file, const QSettings& store)
     return same;
 }
 
+// Whether the user's file itself (not a fallback of the system's) holds text under key.
+bool holds(const QString& key, const QString& text)
+{
+    QSettings store = openStore();
+    store.setFallbacksEnabled(false);
+    return store.status() == QSettings::NoError && store.contains(key) && store.value(key).toString() == text;
+}
+
 } // namespace
 
 bool saveAppSetting(const QString& key, const QVariant& value)
 {
+    // The load stores the states it has just read; a value the file already holds is not written
+    // again, which spares the start a rewrite of the file and its syncs to the disk.
+    if (holds(key, value.toString())) {
+        return true;
+    }
     // The store replaces its file as a whole, yet Qt 6.4 renames the new file into place even when
     // its buffered write failed (a full disk) and then reports no error. The file as it was is kept
     // aside until the new one reads back whole, and put back otherwise. Through a link the store

@@ -8,8 +8,9 @@
 
 namespace AppSettings {
 
-/// Stores the text form of value under key in the per-user settings store. Returns false when
-/// the store could not be written (the caller tells the user).
+/// Stores the text form of value under key in the per-user settings store; a value the store
+/// already holds leaves its file untouched. Returns false when the store could not be written (the
+/// caller tells the user).
 bool saveAppSetting(const QString& key, const QVariant& value);
 /// The stored text of key, or the text form of def when the key is absent.
 QString getAppSetting(const QString& key, const QVariant& def);

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace AppSettings;
 using namespace TestSupport;
@@ -70,6 +71,7 @@ private slots:
     void savedValuesAreTextInTheUserFile_data();
     void savedValuesAreTextInTheUserFile();
     void savedValueOutlivesTheProcess();
+    void heldValueIsNotWrittenAgain();
     void failedSaveIsReported();
     void saveLeavesOtherFilesAlone();
     void fullDiskLeavesTheOldFile_data();
@@ -138,6 +140,34 @@ void TstAppSettings::savedValueOutlivesTheProcess()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.output, QStringLiteral("0"));
     QCOMPARE(runSelf({QStringLiteral("get"), QStringLiteral("AutoUnload")}).output, QStringLiteral("<absent>"));
+}
+
+// Saving what the file already holds leaves the file as it is: no new file replaces it, and no
+// second link keeps it aside. A value the file holds as other text is written.
+void TstAppSettings::heldValueIsNotWrittenAgain()
+{
+    const auto stamp = [] {
+        struct stat status = {};
+        if (::stat(QFile::encodeName(expectedFile()).constData(), &status) != 0) {
+            return QString();
+        }
+        return QStringLiteral("%1 %2.%3").arg(status.st_ino).arg(status.st_ctim.tv_sec).arg(status.st_ctim.tv_nsec);
+    };
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyPort"), 3128));
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("proxy.intern")));
+    const QString before = stamp();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyPort"), QStringLiteral("3128")));
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyName"), QStringLiteral("proxy.intern")));
+    QCOMPARE(stamp(), before);
+
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyPort"), QStringLiteral("3128.0")));
+    QVERIFY(stamp() != before);
+    QCOMPARE(getAppSetting(QStringLiteral("ProxyPort"), QString()), QStringLiteral("3128.0"));
+    const QString changed = stamp();
+    QVERIFY(saveAppSetting(QStringLiteral("ProxyName"), QString()));
+    QVERIFY(stamp() != changed);
+    QCOMPARE(getAppSetting(QStringLiteral("ProxyName"), QStringLiteral("<absent>")), QString());
 }
 
 void TstAppSettings::failedSaveIsReported()

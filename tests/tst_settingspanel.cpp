@@ -27,6 +27,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -40,6 +44,27 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
+
+// What tells a file left alone from one written again with the same content: a store replaces the
+// file with a new one, and keeping the old one aside meanwhile links it a second time.
+struct FileStamp
+{
+    ino_t inode = 0;
+    qint64 changedSeconds = -1;
+    long changedNanoseconds = -1;
+    QByteArray bytes;
+
+    static FileStamp of(const QString& path)
+    {
+        FileStamp stamp;
+        struct stat status = {};
+        if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+            stamp = {status.st_ino, qint64(status.st_ctim.tv_sec), status.st_ctim.tv_nsec, fileBytes(path)};
+        }
+        return stamp;
+    }
+    bool operator==(const FileStamp&) const = default;
+};
 
 // Answers every message box that opens from now on and counts them, until the test ends.
 struct BoxCounter
@@ -72,6 +97,8 @@ private slots:
     void cleanup();
     void loadAppliesStoredOptions_data();
     void loadAppliesStoredOptions();
+    void loadLeavesUnchangedSettingsAlone_data();
+    void loadLeavesUnchangedSettingsAlone();
     void lanBoxGovernsProxyBox();
     void proxyDialog_data();
     void proxyDialog();
@@ -202,6 +229,42 @@ void TestSettingsPanel::loadAppliesStoredOptions()
     for (auto it = storedAfter.cbegin(); it != storedAfter.cend(); ++it) {
         QCOMPARE(stored(qPrintable(it.key())), it.value().toString());
     }
+}
+
+void TestSettingsPanel::loadLeavesUnchangedSettingsAlone_data()
+{
+    QTest::addColumn<QVariantMap>("storedBefore");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("LAN clear") << QVariantMap{{"LAN", "0"}} << false;
+    QTest::newRow("LAN grayed") << QVariantMap{{"LAN", "2"}} << false;
+    QTest::newRow("every box ticked")
+        << QVariantMap{{"LAN", "1"}, {"UseProxy", "1"}, {"AutoUnload", "1"}, {"3D", "1"}, {"ProxyPort", "3128"}}
+        << false;
+    // What the load stores where the file lacks it or holds what no box can show.
+    QTest::newRow("LAN absent") << QVariantMap{{"AutoUnload", "1"}} << true;
+    QTest::newRow("LAN hand-edited") << QVariantMap{{"LAN", "ja"}} << true;
+}
+
+// The load stores the LAN box's state, and the autostop box's when it is ticked, as it applies
+// them. A file that already holds those values is left as it is, not written again.
+void TestSettingsPanel::loadLeavesUnchangedSettingsAlone()
+{
+    QFETCH(QVariantMap, storedBefore);
+    QFETCH(bool, written);
+    for (auto it = storedBefore.cbegin(); it != storedBefore.cend(); ++it) {
+        QVERIFY(AppSettings::saveAppSetting(it.key(), it.value()));
+    }
+    const QString file = AppSettings::appSettingsFile();
+    const FileStamp before = FileStamp::of(file);
+    QVERIFY(!before.bytes.isEmpty());
+    auto form = loadForm();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const FileStamp after = FileStamp::of(file);
+    QCOMPARE(after != before, written);
+    QCOMPARE(stored("LAN"), QString::number(int(form->optionState(OptionBox::UsingLAN))));
+    QCOMPARE(stored("AutoUnload"),
+             storedBefore.value(QStringLiteral("AutoUnload"), QStringLiteral("absent")).toString());
 }
 
 void TestSettingsPanel::lanBoxGovernsProxyBox()
@@ -456,6 +519,12 @@ void TestSettingsPanel::entryHints()
     QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == form.get());
     QCOMPARE(sign->isVisible(), !hint.isEmpty());
     QCOMPARE(sign->toolTip(), hint);
+    if (!hint.isEmpty()) {
+        // The sign in the box shows the warning picture.
+        const QList<QToolButton*> buttons = box->findChildren<QToolButton*>();
+        QVERIFY(std::any_of(buttons.cbegin(), buttons.cend(),
+                            [](const QToolButton* button) { return button->isVisible() && !button->icon().isNull(); }));
+    }
     QCOMPARE(box->toolTip(), hint);
     QCOMPARE(box->accessibleDescription(), hint);
     QTest::qWait(200);
@@ -754,9 +823,10 @@ void TestSettingsPanel::boxTakingTheFocusDoesNotStoreTheField()
     QCOMPARE(boxes.count, 2);
 }
 
-// A full disk at the start: the options stored at load cannot be written and a box says so. Once
-// it is answered and the program ends with the focus in a field, the account file is as it was:
-// nothing was changed, so nothing is written, and a write that failed would have left it whole.
+// A full disk at the start: the LAN box's state, absent from the file, is stored at load, cannot be
+// written, and a box says so. Once it is answered and the program ends with the focus in a field,
+// the account file is as it was: nothing was changed, so nothing is written, and a write that
+// failed would have left it whole.
 void TestSettingsPanel::fullDiskAtStartKeepsTheAccountFile()
 {
     const QString settings = AppSettings::appSettingsFile();
@@ -769,7 +839,7 @@ void TestSettingsPanel::fullDiskAtStartKeepsTheAccountFile()
     m_ini = disk.filePath(QStringLiteral("Pegelwart.INI"));
     storeAccount(
         {QStringLiteral("www.beispiel.de"), QStringLiteral("1000"), QStringLiteral("web1"), QStringLiteral("geheim")});
-    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("LAN"), 1));
+    QVERIFY(AppSettings::saveAppSetting(QStringLiteral("AutoUnload"), 1));
     const QByteArray account = fileBytes(m_ini);
     const QByteArray options = fileBytes(settings);
     QVERIFY(disk.fill(0));

@@ -226,7 +226,9 @@ void MainWindow::createSettingsFrame()
         connect(input, &QLineEdit::returnPressed, this, [this, which = field.field] { validateField(which); });
         // A hint sits in the box as a warning sign with its text as tooltip: it never takes the
         // focus, so typing and the click that left the box go on, and it goes when the text changes.
-        auto* hint = input->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+        // The sign gets its picture when a hint first shows (looking it up in the icon theme is no
+        // work for the start).
+        auto* hint = input->addAction(QIcon(), QLineEdit::TrailingPosition);
         hint->setObjectName(QString::fromLatin1(field.inputName) + QStringLiteral("Hint"));
         hint->setVisible(false);
         m_entryHints[int(field.field)] = hint;
@@ -791,6 +793,9 @@ void MainWindow::setEntryHint(AccountField field, const QString& hint)
 {
     QAction* sign = m_entryHints[int(field)];
     QLineEdit* edit = accountEdit(field);
+    if (!hint.isEmpty() && sign->icon().isNull()) {
+        sign->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    }
     sign->setToolTip(hint);
     sign->setVisible(!hint.isEmpty());
     edit->setToolTip(hint);
