@@ -53,6 +53,12 @@ bool holds(const QString& key, const QString& text)
 
 bool saveAppSetting(const QString& key, const QVariant& value)
 {
+    // Through a link the store writes the file the link points to, so that is the one to keep.
+    const QFileInfo info(appSettingsFile());
+    const QString file = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    // What a write cut short left beside the file goes at the next store, written or not, so that
+    // such copies never pile up.
+    ReplacedFile::removeLeftovers(file);
     // The load stores the states it has just read; a value the file already holds is not written
     // again, which spares the start a rewrite of the file and its syncs to the disk.
     if (holds(key, value.toString())) {
@@ -60,11 +66,7 @@ bool saveAppSetting(const QString& key, const QVariant& value)
     }
     // The store replaces its file as a whole, yet Qt 6.4 renames the new file into place even when
     // its buffered write failed (a full disk) and then reports no error. The file as it was is kept
-    // aside until the new one reads back whole, and put back otherwise. Through a link the store
-    // writes the file the link points to, so that is the one to keep.
-    const QFileInfo info(appSettingsFile());
-    const QString file = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
-    ReplacedFile::removeLeftovers(file);
+    // aside until the new one reads back whole, and put back otherwise.
     const bool existed = QFileInfo::exists(file);
     const QString kept = existed ? ReplacedFile::keepAside(file) : QString();
     if (existed && kept.isEmpty()) {
