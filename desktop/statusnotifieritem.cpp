@@ -187,7 +187,8 @@ void StatusNotifierItem::show()
     // One name per item, as the protocol suggests: the tray tells two programs' icons apart by it.
     m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
     if (!m_bus.registerVirtualObject(ItemPath, this, QDBusConnection::SingleNode)) {
-        qWarning("The tray icon could not be offered on the session bus: %s", qPrintable(m_bus.lastError().message()));
+        qWarning("Pegelwart: Das Tray-Symbol ließ sich nicht am Session-Bus anbieten: %s",
+                 qPrintable(m_bus.lastError().message()));
         return;
     }
     m_menu.publish(m_bus, MenuPath);
@@ -238,7 +239,8 @@ void StatusNotifierItem::registerWithWatcher()
         if (reply.isError()) {
             // Gone meanwhile: its successor registers the item anew. Refused: no icon to hide in.
             if (reply.error().type() != QDBusError::ServiceUnknown) {
-                qWarning("The tray did not take the icon: %s", qPrintable(reply.error().message()));
+                qWarning("Pegelwart: Der Tray hat das Symbol nicht angenommen: %s",
+                         qPrintable(reply.error().message()));
                 setTrayPresent(m_trayPresent, true);
             }
             return;
