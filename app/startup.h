@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "check/startmode.h"
+
 class ConnectionProbe;
 class QCoreApplication;
 
@@ -18,7 +20,8 @@ bool loadQtTranslations(QCoreApplication& app);
 /// True when the probe can tell whether the machine is online; otherwise tells the user, in a
 /// message box, that the program cannot run here, and returns false.
 bool passConnectionGate(ConnectionProbe& probe);
-/// The window program from its command line to its end; returns the exit code.
-int run(int argc, char* argv[]);
+/// The window program in the given mode from its start to its end; returns the exit code. The
+/// command line's own answers (help, version, the headless check) are given before.
+int run(int argc, char* argv[], StartMode mode);
 
 } // namespace Startup

@@ -10,8 +10,10 @@
 #                          peak memory of --check                         (target: half the page + 40 MB)
 # Beside them runs bench/fetch_reference.cpp, the same GET by a program of QtCore and QtNetwork
 # alone: what the check costs beyond it is start-up and reading, what it costs below it is Qt's.
-#   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most)
-# Built in build-release/ (the preset "release"); PEGELWART may name a program built elsewhere.
+#   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most,
+#                                   the sample page ten times as many, since it takes milliseconds)
+# Built in build-release/ (the preset "release"); PEGELWART may name a program built elsewhere, and
+# PEGELWART_BEFORE an earlier build that then takes its turns in the same run ("before").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -20,6 +22,7 @@ program=${PEGELWART:-}
 cmake --preset release >/dev/null
 cmake --build build-release --target pegelwart parse_bench fetch_reference -j2 >/dev/null
 program=$(realpath "${program:-build-release/pegelwart}")
+before=${PEGELWART_BEFORE:+$(realpath "$PEGELWART_BEFORE")}
 driver=build-release/bench/parse_bench
 reference=build-release/bench/fetch_reference
 for tool in nginx curl xmllint; do
@@ -74,13 +77,17 @@ check_args() { # port
     echo --check --ini "$work/empty.ini" --domain "127.0.0.1:$1" --login bench --limit 100000000 --timeout 120
 }
 
-# One measurement: appends "wall_ms peak_rss_kb" to $work/<name>.
+# One measurement: appends "wall_ms peak_rss_kb" to $work/<name>. The wall time is taken around
+# time(1), whose own figure has only ten milliseconds' resolution; time(1) costs every contender the same.
 measure() { # name command...
-    local name=$1
+    local name=$1 start end
     shift
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    # time's last line holds the figures (a line before it may report the exit status).
-    tail -n 1 "$work/time" | awk '{ printf "%.1f %d\n", $1 * 1000, $2 }' >>"$work/$name"
+    start=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>&1 || true
+    end=$(date +%s%N)
+    # time's last line holds the figure (a line before it may report the exit status).
+    echo "$(( (end - start) / 1000 )) $(tail -n 1 "$work/time")" | awk '{ printf "%.1f %d\n", $1 / 1000, $2 }' \
+        >>"$work/$name"
 }
 median() { # file column
     awk -v c="$2" '{ print $c }' "$1" | sort -g \
@@ -94,10 +101,14 @@ head -n 1 "$work/first-check" | grep -q '^TRAFFIC OK' || { echo "--check did not
 
 for run in $(seq "$runs"); do
     echo "run $run of $runs"
-    measure check-small "$program" $(check_args "$small_port")
-    measure curl-small curl -s -o /dev/null "http://127.0.0.1:$small_port/logs/traffic.html"
-    measure qt-small "$reference" "http://127.0.0.1:$small_port/logs/traffic.html"
+    for _ in $(seq 10); do
+        measure check-small "$program" $(check_args "$small_port")
+        [ -n "$before" ] && measure before-small "$before" $(check_args "$small_port")
+        measure curl-small curl -s -o /dev/null "http://127.0.0.1:$small_port/logs/traffic.html"
+        measure qt-small "$reference" "http://127.0.0.1:$small_port/logs/traffic.html"
+    done
     measure check-large "$program" $(check_args "$large_port")
+    [ -n "$before" ] && measure before-large "$before" $(check_args "$large_port")
     measure curl-large curl -s -o /dev/null "http://127.0.0.1:$large_port/logs/traffic.html"
     measure qt-large "$reference" "http://127.0.0.1:$large_port/logs/traffic.html"
     if [ "$run" -le 3 ]; then
@@ -108,7 +119,9 @@ done
 
 echo
 printf '%-16s %6s %14s %16s\n' "" "runs" "median wall ms" "median peak KB"
-for name in check-small curl-small qt-small check-large curl-large qt-large xmllint-large; do
+names="check-small curl-small qt-small check-large curl-large qt-large xmllint-large"
+[ -n "$before" ] && names="before-small $names before-large"
+for name in $names; do
     printf '%-16s %6s %14s %16s\n' "$name" "$(wc -l <"$work/$name")" "$(median "$work/$name" 1)" \
         "$(median "$work/$name" 2)"
 done
@@ -125,3 +138,9 @@ echo "1 M rows, curl|xmllint / --check:             $pipeline (target at least 3
 echo "1 M rows, peak of --check / (half page+40MB): $memory (target at most 1; bound $bound KB)"
 echo "sample page, Qt's GET alone / curl:           $(ratio "$(median "$work/qt-small" 1)" "$(median "$work/curl-small" 1)")"
 echo "1 M rows, Qt's GET alone / curl:              $(ratio "$(median "$work/qt-large" 1)" "$(median "$work/curl-large" 1)")"
+if [ -n "$before" ]; then
+    echo "before: sample page, --check / curl:          $(ratio "$(median "$work/before-small" 1)" "$(median "$work/curl-small" 1)")"
+    echo "before: 1 M rows, --check / curl alone:       $(ratio "$(median "$work/before-large" 1)" "$(median "$work/curl-large" 1)")"
+    echo "before: 1 M rows, curl|xmllint / --check:     $(ratio "$(median "$work/xmllint-large" 1)" "$(median "$work/before-large" 1)")"
+    echo "before: 1 M rows, peak / (half page+40MB):    $(ratio "$(median "$work/before-large" 2)" "$bound")"
+fi

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "nginxserver.h"
+#include "programcopy.h"
 #include "settings/inifile.h"
 #include "settings/storedtext.h"
 #include "trafficpages.h"
@@ -93,8 +94,8 @@ bool TestAutoCheck::goOnline()
 // 1000 MB, login web4711, password geheim) and "Autosto&p" ticked, started as the session does.
 bool TestAutoCheck::startProgram(QProcess& pegelwart, const NginxServer& nginx)
 {
-    const QString program = m_programFolder.filePath(QStringLiteral("pegelwart"));
-    if (!QFile::exists(program) && !QFile::copy(QStringLiteral(PW_PROGRAM), program)) {
+    const QString program = copyProgramInto(m_programFolder.path());
+    if (program.isEmpty()) {
         return false;
     }
     SystemStoredTextRandom random;

@@ -4,7 +4,10 @@
 #include "app/commandline.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 // What the program's command line asks for: the automatic check, help and version, and nothing
@@ -19,6 +22,7 @@ private slots:
     void helpAndVersion();
     void realProgramAnswersWithoutADisplay_data();
     void realProgramAnswersWithoutADisplay();
+    void windowWithoutItsModuleSaysSo();
 };
 
 void TestCommandLine::initTestCase()
@@ -75,6 +79,8 @@ void TestCommandLine::realProgramAnswersWithoutADisplay_data()
     QTest::newRow("help") << QStringList{"--help"} << QStringLiteral("Aufruf: pegelwart");
     QTest::newRow("version") << QStringList{"--version"} << QStringLiteral("Pegelwart 1.1.1\n");
     QTest::newRow("check's help") << QStringList{"--check", "--help"} << QString();
+    QTest::newRow("check's version") << QStringList{"--check", "--version"}
+                                     << QStringLiteral("Pegelwart 1.1.1 (--check)\n");
 }
 
 void TestCommandLine::realProgramAnswersWithoutADisplay()
@@ -86,6 +92,9 @@ void TestCommandLine::realProgramAnswersWithoutADisplay()
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
     }
+    // The dynamic loader names every library it loads: these answers, like the headless check,
+    // must not pay for the window's libraries.
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(PW_PROGRAM), arguments);
     QVERIFY(program.waitForFinished(10000));
@@ -93,6 +102,34 @@ void TestCommandLine::realProgramAnswersWithoutADisplay()
     QCOMPARE(program.exitCode(), 0);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY2(!out.isEmpty() && out.startsWith(start), qPrintable(out));
+    const QString loaded = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(loaded.contains(QStringLiteral("libQt6Core.so")), "LD_DEBUG gave no list of libraries");
+    static const QRegularExpression windowLibrary(
+        QStringLiteral("file=\\S*(libQt6(Gui|Widgets|Charts)|pegelwart-window)"));
+    const QRegularExpressionMatch match = windowLibrary.match(loaded);
+    QVERIFY2(!match.hasMatch(), qPrintable(match.captured()));
+}
+
+void TestCommandLine::windowWithoutItsModuleSaysSo()
+{
+    // A program copied away from its installation finds no window: it says so instead of crashing.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString copy = folder.filePath(QStringLiteral("pegelwart"));
+    QVERIFY(QFile::copy(QStringLiteral(PW_PROGRAM), copy));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(copy, {});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(
+        error.startsWith(QStringLiteral("Pegelwart: Das Programmfenster lässt sich nicht laden (pegelwart-window.so")),
+        qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("installieren Sie das Programm neu")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

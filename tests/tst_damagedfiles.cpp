@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "programcopy.h"
 #include "programwindow.h"
 
 #include <QDir>
@@ -111,8 +112,8 @@ void TstDamagedFiles::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     // A copy in a folder of its own, so that the account file beside it is this test's.
-    m_program = m_folder.filePath(QStringLiteral("pegelwart"));
-    QVERIFY(QFile::copy(QStringLiteral(PW_PROGRAM), m_program));
+    m_program = copyProgramInto(m_folder.path());
+    QVERIFY(!m_program.isEmpty());
 }
 
 void TstDamagedFiles::programStartsOnDamagedFiles_data()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "httptestserver.h"
+#include "programcopy.h"
 #include "recordednotifications.h"
 #include "settings/inifile.h"
 #include "settings/storedtext.h"
@@ -134,8 +135,8 @@ void TestDesktopNotification::cleanupTestCase()
 bool TestDesktopNotification::startProgram(QProcess& pegelwart, const QByteArray& page)
 {
     m_server.setRoute("/logs/traffic.html", HttpTestServer::page(page));
-    const QString program = m_programFolder.filePath(QStringLiteral("pegelwart"));
-    if (!QFile::exists(program) && !QFile::copy(QStringLiteral(PW_PROGRAM), program)) {
+    const QString program = copyProgramInto(m_programFolder.path());
+    if (program.isEmpty()) {
         return false;
     }
     SystemStoredTextRandom random;

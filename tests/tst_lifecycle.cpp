@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "fakeprobe.h"
+#include "programcopy.h"
 #include "programwindow.h"
 #include "settings/inifile.h"
 #include "settings/storedtext.h"
@@ -127,8 +128,8 @@ namespace {
 bool startProgram(QProcess& program, const QStringList& arguments = {})
 {
     static QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("pegelwart"));
-    if (!QFile::exists(copy) && !QFile::copy(QStringLiteral(PW_PROGRAM), copy)) {
+    const QString copy = copyProgramInto(folder.path());
+    if (copy.isEmpty()) {
         return false;
     }
     program.setProcessChannelMode(QProcess::ForwardedChannels);

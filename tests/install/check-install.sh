@@ -2,9 +2,11 @@
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop finds there: the program,
-# the help, the menu entry, the icon and the AppStream file, each valid, and no library of its own.
-# The installed program must hold no path of the build tree, link no library for 3-D graphics and
-# answer --version; probe, a test program placed beside it, draws the 3-D chart there.
+# the help, the menu entry, the icon and the AppStream file, each valid, and of libraries only the
+# window's module in the program's own folder. The installed program must hold no path of the build
+# tree, link none of the window's libraries (the headless check never loads them), answer
+# --version and open its window from the installed module; probe, a test program placed beside it,
+# draws the 3-D chart there.
 #   check-install.sh <build dir> <probe program>
 set -euo pipefail
 build=$1
@@ -30,14 +32,21 @@ for picture in $(grep -o 'src="[^"]*"' "$prefix/share/pegelwart/hilfe/index.html
     [ -f "$prefix/share/pegelwart/hilfe/$picture" ] || fail "help picture $picture missing"
 done
 
-# The program draws everything itself: no module, no library folder of its own.
-libraries=$(find "$prefix" -name '*.so*')
-[ -z "$libraries" ] || fail "libraries installed: $libraries"
-[ ! -e "$prefix/lib" ] || fail "lib/ installed: $(find "$prefix/lib")"
-needed=$(objdump -p "$prefix/bin/pegelwart" | awk '/NEEDED/ {print $2}')
-if grep -E 'DataVisualization|Quick|Qml' <<<"$needed"; then
-    fail "bin/pegelwart links a 3-D graphics library"
+# The program draws everything itself: one library of its own, the window's module, in a folder
+# of its own; no other module, no library that others could link.
+libraries=$(cd "$prefix" && find . -name '*.so*' | sed 's|^\./||')
+[[ "$libraries" =~ ^lib(/[a-z0-9_-]+)?/pegelwart/pegelwart-window\.so$ ]] || fail "libraries installed: $libraries"
+module="$prefix/$libraries"
+needed=$(objdump -p "$prefix/bin/pegelwart" "$module" | awk '/NEEDED/ {print $2}')
+if grep -E 'DataVisualization|Quick|Qml|OpenGL' <<<"$needed"; then
+    fail "the program links a 3-D graphics library"
 fi
+# The headless check and the command line's answers load no widget, chart or desktop library.
+if objdump -p "$prefix/bin/pegelwart" | awk '/NEEDED/ {print $2}' | grep -E 'Qt6(Gui|Widgets|Charts)'; then
+    fail "bin/pegelwart links a library of the window"
+fi
+objdump -T "$module" | awk '$4 == ".text" {print $NF}' | grep -qx pegelwartRunWindow \
+    || fail "the module lacks its entry"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
 grep -qx "Exec=pegelwart" "$prefix/share/applications/$id.desktop" || fail "desktop entry Exec"
@@ -60,6 +69,24 @@ done
 
 version=$("$prefix/bin/pegelwart" --version)
 [[ "$version" == "Pegelwart 1.1.1"* ]] || fail "--version said: $version"
+
+# The installed program opens its window from the installed module, not from the build folder.
+home="$work/home"
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" "$prefix/bin/pegelwart" \
+    >"$work/window.log" 2>&1 &
+window_pid=$!
+maps=
+for _ in $(seq 100); do
+    maps=$(cat "/proc/$window_pid/maps" 2>/dev/null || true)
+    grep -q "$module" <<<"$maps" && break
+    sleep 0.1
+done
+kill "$window_pid" 2>/dev/null || true
+wait "$window_pid" 2>/dev/null || true
+grep -q "$module" <<<"$maps" || { cat "$work/window.log" >&2; fail "the installed program did not load $module"; }
+! grep -q "$builddir" <<<"$maps" || fail "the installed program loaded a file of the build folder"
 
 cp "$probe" "$prefix/bin/"
 "$prefix/bin/$(basename "$probe")"
