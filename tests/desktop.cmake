@@ -16,3 +16,5 @@ pw_add_test(tst_desktopnotification SOURCES tst_desktopnotification.cpp LIBS pw_
             TIMEOUT 400)
 target_compile_definitions(tst_desktopnotification PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
 add_dependencies(tst_desktopnotification pegelwart)
+# Whether the tray icon can be named by the icon theme rather than sent as pictures.
+pw_add_test(tst_hicoloricon SOURCES tst_hicoloricon.cpp LIBS pw_desktop)

@@ -31,6 +31,8 @@ LinkPicture::LinkPicture(QWidget* parent)
 void LinkPicture::setPictureFile(const QString& file)
 {
     m_file = file;
+    m_picture = file.isEmpty() ? QIcon() : pictureIcon(file);
+    m_renderedSize = {};
     renderPicture();
 }
 
@@ -60,5 +62,11 @@ void LinkPicture::renderPicture()
     if (m_file.isEmpty() || size().isEmpty()) {
         return;
     }
-    setPixmap(pictureIcon(m_file).pixmap(size(), devicePixelRatioF()));
+    const qreal scale = devicePixelRatioF();
+    if (size() == m_renderedSize && scale == m_renderedScale) {
+        return;
+    }
+    m_renderedSize = size();
+    m_renderedScale = scale;
+    setPixmap(m_picture.pixmap(size(), scale));
 }

@@ -32,4 +32,10 @@ protected:
 private:
     void renderPicture();
     QString m_file;
+    /// The picture, read once; it keeps the sizes it has drawn.
+    QIcon m_picture;
+    /// What the shown pixmap was drawn for, so that a show or resize that changes neither size nor
+    /// scale draws nothing again.
+    QSize m_renderedSize;
+    qreal m_renderedScale = 0;
 };

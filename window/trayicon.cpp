@@ -3,6 +3,7 @@
 
 #include "window/trayicon.h"
 
+#include "desktop/hicoloricon.h"
 #include "desktop/statusnotifieritem.h"
 #include "window/traytip.h"
 
@@ -113,7 +114,7 @@ void TrayIcon::add(const QIcon& icon, const QString& tip)
     m_tip = trayTipText(tip);
     m_added = true;
     const QString themeName = QGuiApplication::desktopFileName();
-    m_item->setIcon(QIcon::hasThemeIcon(themeName) ? themeName : QString(), busPixmaps(icon));
+    m_item->setIcon(hicolorHasAppIcon(themeName) ? themeName : QString(), busPixmaps(icon));
     m_item->setToolTip(m_tip);
     // Offered on the bus even without a tray there: a tray that starts later finds it.
     m_item->show();
