@@ -127,8 +127,12 @@ public:
         m_pos = 0;
         const qsizetype end = qsizetype(block.size());
         reserve(end);
-        while (m_pos < end) {
-            m_pos = quint16(m_page[m_pos]) < 0x80 ? copyAscii(end) : copyOther(end);
+        if constexpr (std::is_same_v<Unit, char>) {
+            m_pos = copyAscii(end);
+        } else {
+            while (m_pos < end) {
+                m_pos = m_page[m_pos] < 0x80 ? copyAscii(end) : copyOther(end);
+            }
         }
     }
 
@@ -161,7 +165,8 @@ private:
         qsizetype i = m_pos;
         while (i < end) {
             i = copyPlain(in, i, end, out, size);
-            if (i >= end || quint16(in[i]) >= 0x80) {
+            // Bytes beyond ASCII are copied as they are: their characters are lowered once decoded.
+            if (i >= end || (std::is_same_v<Unit, char16_t> && quint16(in[i]) >= 0x80)) {
                 break;
             }
             const Unit c = in[i++];
@@ -212,23 +217,32 @@ private:
         return i;
     }
 
+    // Sixteen bytes at a time, up to the first line break or the first ">" that ends an end tag to
+    // replace; a ">" that ends no such tag is copied with the rest.
     static qsizetype copyPlain(const char* in, qsizetype i, qsizetype end, char* out, qsizetype& size)
     {
 #ifdef __SSE2__
         const __m128i upperCase = _mm_set1_epi8(0x20);
         for (; i + 16 <= end; i += 16, size += 16) {
             const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            // Bytes beyond ASCII are negative as signed bytes: the high bit itself marks them.
-            const __m128i special = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chars, _mm_set1_epi8('\r'))),
-                _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8('>')), chars));
             const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('A' - 1)),
                                                 _mm_cmplt_epi8(chars, _mm_set1_epi8('Z' + 1)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size),
                              _mm_or_si128(chars, _mm_and_si128(upper, upperCase)));
-            const unsigned mask = unsigned(_mm_movemask_epi8(special));
-            if (mask != 0) {
-                const int plain = std::countr_zero(mask);
+            unsigned stop = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(chars, _mm_set1_epi8('\r')))));
+            // Only a ">" before the first line break stands where it is copied to.
+            const unsigned before = stop == 0 ? 0xffffu : (stop & -stop) - 1;
+            for (unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('>')))) & before;
+                 closes != 0; closes &= closes - 1) {
+                const int at = std::countr_zero(closes);
+                if (endsEndTag(out, size + at + 1)) {
+                    stop |= 1u << at;
+                    break;
+                }
+            }
+            if (stop != 0) {
+                const int plain = std::countr_zero(stop);
                 size += plain;
                 return i + plain;
             }
@@ -242,16 +256,22 @@ private:
         return i;
     }
 
-    static qsizetype markEndTag(Unit* out, qsizetype size)
+    // The text of size units ends with "</tr>", "</th>" or "</td>".
+    static bool endsEndTag(const Unit* out, qsizetype size)
     {
         if (size < 5 || out[size - 5] != '<' || out[size - 4] != '/' || out[size - 3] != 't') {
-            return size;
+            return false;
         }
         const Unit kind = out[size - 2];
-        if (kind != 'r' && kind != 'h' && kind != 'd') {
+        return kind == 'r' || kind == 'h' || kind == 'd';
+    }
+
+    static qsizetype markEndTag(Unit* out, qsizetype size)
+    {
+        if (!endsEndTag(out, size)) {
             return size;
         }
-        out[size - 5] = kind == 'r' ? '\r' : '\t';
+        out[size - 5] = out[size - 2] == 'r' ? '\r' : '\t';
         return size - 4;
     }
 
@@ -502,25 +522,70 @@ private:
         }
     }
 
+    // A figure's bytes are kept as they come while they are as short as FigureText keeps a figure
+    // whole; a longer one is read on as FigureText reads it.
     void addToFigure(View<Unit> part)
     {
         if constexpr (std::is_same_v<Unit, char16_t>) {
             addFigureText(qView(part));
         } else {
-            // A piece of a long figure may end within a character: its first bytes wait for the rest.
-            if (!m_figureCut.empty()) {
-                m_figureJoined.assign(m_figureCut).append(part);
-                m_figureCut.clear();
-                part = m_figureJoined;
+            if (!m_figureStreamed) {
+                if (qsizetype(m_figureBytes.size() + part.size()) <= FigureText::MaxKeptLength) {
+                    m_figureBytes += part;
+                    return;
+                }
+                m_figureStreamed = true;
+                const std::string kept = std::exchange(m_figureBytes, std::string());
+                streamFigure(kept);
             }
-            if (m_cells.isUtf8()) {
-                const qsizetype whole = CellDecoder::wholeCharacters(part);
-                m_figureCut.assign(part.substr(whole));
-                part = part.substr(0, whole);
-            }
-            m_cells.decode(part, m_figurePart);
-            addFigureText(m_figurePart);
+            streamFigure(part);
         }
+    }
+
+    void streamFigure(View<char> part)
+    {
+        // A piece of a long figure may end within a character: its first bytes wait for the rest.
+        if (!m_figureCut.empty()) {
+            m_figureJoined.assign(m_figureCut).append(part);
+            m_figureCut.clear();
+            part = m_figureJoined;
+        }
+        if (m_cells.isUtf8()) {
+            const qsizetype whole = CellDecoder::wholeCharacters(part);
+            m_figureCut.assign(part.substr(whole));
+            part = part.substr(0, whole);
+        }
+        m_cells.decode(part, m_figurePart);
+        addFigureText(m_figurePart);
+    }
+
+    // The figure's text as the number reader takes it, as FigureText keeps a short one.
+    QStringView keptFigure()
+    {
+        if (isAscii(m_figureBytes)) {
+            m_figurePart.resize(qsizetype(m_figureBytes.size()));
+            char16_t* out = reinterpret_cast<char16_t*>(m_figurePart.data());
+            for (const char byte : m_figureBytes) {
+                if (byte != '.') {
+                    *out++ = byte == ',' ? u'.' : char16_t(byte);
+                }
+            }
+            m_figurePart.truncate(out - reinterpret_cast<char16_t*>(m_figurePart.data()));
+        } else {
+            m_cells.decode(m_figureBytes, m_figurePart);
+            m_figurePart.remove(u'.').replace(u',', u'.');
+        }
+        return m_figurePart;
+    }
+
+    bool keptFigureHasText()
+    {
+        if (isAscii(m_figureBytes)) {
+            return std::any_of(m_figureBytes.begin(), m_figureBytes.end(),
+                               [](char byte) { return !QChar::isSpace(char32_t(byte)); });
+        }
+        m_cells.decode(m_figureBytes, m_figurePart);
+        return std::any_of(m_figurePart.begin(), m_figurePart.end(), [](QChar c) { return !c.isSpace(); });
     }
 
     void addFigureText(QStringView part)
@@ -532,7 +597,14 @@ private:
 
     void keepRow()
     {
-        const QString figure = m_figure.text();
+        QString streamed;
+        QStringView figure;
+        if (std::is_same_v<Unit, char> && !m_figureStreamed) {
+            figure = keptFigure();
+        } else {
+            streamed = m_figure.text();
+            figure = streamed;
+        }
         const double value = Numbers::readNumber(figure);
         const float trafficMB = Numbers::roundToSingle(value);
         const FigureKind kind = figureKind(figure, value);
@@ -548,7 +620,13 @@ private:
     }
 
     // Blanks after the last cell end are the page's indentation, not a cell.
-    bool hasFigure() const { return m_cell >= 2 || (m_cell == 1 && m_figureHasText); }
+    bool hasFigure()
+    {
+        if (m_cell != 1) {
+            return m_cell >= 2;
+        }
+        return std::is_same_v<Unit, char> && !m_figureStreamed ? keptFigureHasText() : m_figureHasText;
+    }
 
     void endRow()
     {
@@ -557,6 +635,8 @@ private:
         }
         m_label.resize(0);
         m_figure.clear();
+        m_figureBytes.resize(0);
+        m_figureStreamed = false;
         m_figureCut.clear();
         m_cell = 0;
         m_figureHasText = false;
@@ -568,6 +648,8 @@ private:
     QString m_labelText;
     FigureText m_figure;
     QString m_figurePart;
+    std::string m_figureBytes;
+    bool m_figureStreamed = false;
     std::string m_figureCut;
     std::string m_figureJoined;
     qsizetype m_cell = 0;

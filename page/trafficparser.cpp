@@ -101,7 +101,9 @@ void TrafficMonths::addOlder(QStringView label, float trafficMB, FigureKind figu
 
 void TrafficMonths::addOlder(QLatin1StringView label, float trafficMB, FigureKind figure)
 {
-    m_labels.append(label.data(), label.size());
+    const qsizetype start = m_labels.size();
+    m_labels.resize(start + label.size());
+    std::copy(label.begin(), label.end(), m_labels.data() + start);
     m_months.append({m_labels.size(), trafficMB, figure, false});
 }
 
