@@ -7,7 +7,8 @@
 //   parse_bench pathological <kind> <megabytes> <file>
 //                                             writes a page no host writes but a broken or hostile
 //                                             server might send (kinds: see PathologicalKinds)
-//   parse_bench parse <file> [repeats]        parses it, one line "wall_ms=... cpu_ms=... rows=..." per run
+//   parse_bench parse <file> [repeats]        reads its bytes as received in pieces, one line
+//                                             "wall_ms=... cpu_ms=... rows=..." per run
 //   parse_bench print <file>                  writes label and figure text of every month read
 #include "page/trafficparser.h"
 #include "util/numbers.h"
@@ -141,45 +142,56 @@ double cpuMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// The pages are written in ISO-8859-1, as their header says.
-std::optional<QString> readPage(const QString& path)
+std::optional<QByteArray> readBody(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return std::nullopt;
     }
-    return QString::fromLatin1(file.readAll());
+    return file.readAll();
+}
+
+// The body is read as the program reads a received one: in pieces as a network delivers them, in the
+// charset the page names, into months.
+std::optional<TrafficMonths> readMonths(QByteArrayView body)
+{
+    constexpr qsizetype PieceBytes = 1 << 16;
+    PageReader reader("text/html");
+    for (qsizetype pos = 0; pos < body.size() && !reader.isDone(); pos += PieceBytes) {
+        reader.addBytes(body.sliced(pos, std::min(PieceBytes, body.size() - pos)));
+    }
+    return reader.finish();
 }
 
 int parse(const QString& path, int repeats)
 {
-    const std::optional<QString> page = readPage(path);
-    if (!page) {
+    const std::optional<QByteArray> body = readBody(path);
+    if (!body) {
         return 1;
     }
     for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = cpuMilliseconds();
-        const std::optional<QList<TrafficRow>> rows = parseTrafficPage(*page);
+        const std::optional<TrafficMonths> months = readMonths(*body);
         const double cpu = cpuMilliseconds() - cpuStart;
         const double wall = double(timer.nsecsElapsed()) / 1e6;
-        std::printf("wall_ms=%.1f cpu_ms=%.1f rows=%lld\n", wall, cpu, rows ? qlonglong(rows->size()) : -1LL);
+        std::printf("wall_ms=%.1f cpu_ms=%.1f rows=%lld\n", wall, cpu, months ? qlonglong(months->size()) : -1LL);
     }
     return 0;
 }
 
 int print(const QString& path)
 {
-    const std::optional<QString> page = readPage(path);
-    const std::optional<QList<TrafficRow>> rows = page ? parseTrafficPage(*page) : std::nullopt;
-    if (!rows) {
+    const std::optional<QByteArray> body = readBody(path);
+    const std::optional<TrafficMonths> months = body ? readMonths(*body) : std::nullopt;
+    if (!months) {
         return 1;
     }
     QTextStream out(stdout);
-    for (const TrafficRow& row : *rows) {
-        out << row.label << '\n' << Numbers::formatSingle(row.trafficMB, QLocale::c()) << '\n';
+    for (qsizetype i = 0; i < months->size(); ++i) {
+        out << months->label(i) << '\n' << Numbers::formatSingle(months->trafficMB(i), QLocale::c()) << '\n';
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The statistics page reader: a received body and its Content-Type, read as the program reads
-// them, against the reading done step by step over the whole text, and read again as a network
-// delivers it, in pieces cut at places drawn from the input.
+// The statistics page reader: a received body and its Content-Type, read as the program reads them
+// (on the bytes, where the charset keeps ASCII as ASCII), against the reading of the body's decoded
+// text and the reading done step by step over the whole text, and read again as a network delivers
+// it, in pieces cut at places drawn from the input.
 #include "fuzzcheck.h"
 
 #include "page/htmlsplit.h"

@@ -65,6 +65,31 @@ QByteArray charsetOfPage(QByteArrayView page)
     return {};
 }
 
+namespace {
+
+QByteArray declaredCharset(QByteArrayView head, QByteArrayView contentType)
+{
+    const QByteArray charset = charsetOfContentType(contentType);
+    return charset.isEmpty() ? charsetOfPage(head) : charset;
+}
+
+} // namespace
+
+CharsetChoice chooseCharset(QByteArrayView head, QByteArrayView contentType)
+{
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        return {Charset::Utf8, 3};
+    }
+    const QByteArray charset = declaredCharset(head, contentType);
+    if (charset == "utf-8" || charset == "utf8") {
+        return {Charset::Utf8, 0};
+    }
+    if (charset == "utf-16" || charset == "utf-16le" || charset == "utf-16be") {
+        return {Charset::Utf16, 0};
+    }
+    return {};
+}
+
 QString decode(QByteArrayView body, QByteArrayView contentType)
 {
     if (body.startsWith("\xEF\xBB\xBF")) {
@@ -190,23 +215,15 @@ StreamDecoder::StreamDecoder(QByteArrayView contentType)
 qsizetype StreamDecoder::chooseCharset(QByteArrayView head)
 {
     m_chosen = true;
-    if (head.startsWith("\xEF\xBB\xBF")) {
-        m_charset = Charset::Utf8;
-        return 3;
-    }
-    QByteArray charset = charsetOfContentType(m_contentType);
-    if (charset.isEmpty()) {
-        charset = charsetOfPage(head);
-    }
-    if (charset == "utf-8" || charset == "utf8") {
-        m_charset = Charset::Utf8;
-    } else if (charset == "utf-16" || charset == "utf-16le" || charset == "utf-16be") {
-        m_charset = Charset::Utf16;
+    const CharsetChoice choice = PageText::chooseCharset(head, m_contentType);
+    m_charset = choice.charset;
+    if (m_charset == Charset::Utf16) {
+        const QByteArray charset = declaredCharset(head, m_contentType);
         m_utf16 = QStringDecoder(charset == "utf-16be"   ? QStringConverter::Utf16BE
                                  : charset == "utf-16le" ? QStringConverter::Utf16LE
                                                          : QStringConverter::Utf16);
     }
-    return 0;
+    return choice.bomBytes;
 }
 
 void StreamDecoder::decode(QByteArrayView bytes, QString& text)

@@ -22,6 +22,19 @@ QByteArray charsetOfPage(QByteArrayView page);
 /// among them, as Windows-1252, as browsers do.
 QString decode(QByteArrayView body, QByteArrayView contentType);
 
+/// The character sets a page is read in; every name other than UTF-8 and UTF-16 is read as Windows-1252.
+enum class Charset { Windows1252, Utf8, Utf16 };
+
+/// The character set decode() reads a body in, chosen from contentType and head, the body's first
+/// bytes (PrescanBytes of them, or the whole body where it is shorter); bomBytes is the length of the
+/// UTF-8 byte-order mark that starts the body and is no text, or 0.
+struct CharsetChoice
+{
+    Charset charset = Charset::Windows1252;
+    qsizetype bomBytes = 0;
+};
+CharsetChoice chooseCharset(QByteArrayView head, QByteArrayView contentType);
+
 /// decode() block by block, so that a long page never exists as text all at once: the blocks'
 /// texts one after the other are the text decode() gives. Holds a view of the body, which has to
 /// stay unchanged while the decoder is in use.
@@ -37,8 +50,6 @@ public:
     void decodeNext(qsizetype blockBytes, QString& text);
 
 private:
-    enum class Charset { Windows1252, Utf8, Utf16 };
-
     qsizetype blockEnd(qsizetype blockBytes) const;
 
     QByteArrayView m_body;
@@ -70,8 +81,6 @@ public:
     static constexpr qsizetype PrescanBytes = 1024;
 
 private:
-    enum class Charset { Windows1252, Utf8, Utf16 };
-
     qsizetype chooseCharset(QByteArrayView head);
     void decodeBytes(QByteArrayView bytes, bool last, QString& text);
 

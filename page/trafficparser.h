@@ -46,6 +46,7 @@ public:
     QList<TrafficRow> toList() const;
     /// Adds a month older than all added before, as the table lists them: the current month first.
     void addOlder(QStringView label, float trafficMB, FigureKind figure);
+    void addOlder(QLatin1StringView label, float trafficMB, FigureKind figure);
 
 private:
     struct Month

@@ -57,6 +57,8 @@ private slots:
     void readsBodyDecodedInBlocks();
     void readsBodyInPieces_data();
     void readsBodyInPieces();
+    void readsBytesAsTheirText_data();
+    void readsBytesAsTheirText();
     void keepsMonthsCompactly();
     void readsInTheBackground();
 
@@ -640,6 +642,113 @@ void TestTrafficParser::readsBodyInPieces()
         const std::optional<TrafficMonths> months = reader.finish();
         QVERIFY2(months, qPrintable(QString::number(pieceSize)));
         QCOMPARE(months->toList(), *whole);
+    }
+}
+
+void TestTrafficParser::readsBytesAsTheirText_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<int>("months");
+
+    const QByteArray utf8 = "text/html; charset=utf-8";
+    const QByteArray headings = "<TABLE><TR><TH>Monat</TH><TH>Traffic</TH></TR>\n<tr><th>a</th><th>b</th></tr>\n";
+    const QByteArray mark = "<title>Traffic-Auswertung</title>";
+    // Characters that change length or become ASCII in lower case.
+    QTest::newRow("dotted capital I") << utf8 << mark
+                                      << headings + "<tr><td>\xC4\xB0stanbul</td><td>1,5</td></tr></table>" << 1;
+    QTest::newRow("Kelvin sign and long s")
+        << utf8 << mark << headings + "<tr><td>\xE2\x84\xAA \xC5\xBF</td><td>2</td></tr></table>" << 1;
+    QTest::newRow("mark with long s") << utf8 << QByteArray("TRAFFIC-AU\xC5\xBFWERTUNG")
+                                      << headings + "<tr><td>a</td><td>2</td></tr></table>" << 0;
+    QTest::newRow("mark with dotted capital I") << utf8
+                                                << QByteArray("TRAFF\xC4\xB0"
+                                                              "C-AUSWERTUNG")
+                                                << headings + "<tr><td>a</td><td>2</td></tr></table>" << 0;
+    QTest::newRow("Windows-1252 letters")
+        << QByteArray() << mark << headings + "<tr><td>\x8A\xC4\xDF\x9F\x80\xD7</td><td>3</td></tr></table>" << 1;
+    // Blanks that are no text in a figure.
+    QTest::newRow("no-break space as figure")
+        << QByteArray() << mark << headings + "<tr><td>a</td>\xA0</tr><tr><td>b</td><td>1</td></tr></table>" << 1;
+    QTest::newRow("next line as figure") << utf8 << mark
+                                         << headings +
+                                                "<tr><td>a</td>\xC2\x85</tr><tr><td>b</td><td>1</td></tr></table>"
+                                         << 1;
+    // Line breaks within marks, end tags and characters.
+    QTest::newRow("line breaks in marks")
+        << QByteArray() << QByteArray("traffic-\r\nAUS\nwertung")
+        << QByteArray("<TA\r\nBLE><tr><td>a</t\nd></T\rR><tr></tr><tr><td>b</t\r\nh>4,5"
+                      "</td></tr></TA\nBLE>")
+        << 1;
+    QTest::newRow("line break within a character")
+        << utf8 << mark << headings + "<tr><td>M\xC3\n\xA4rz</td><td>1\xE2\x82\r\xAC</td></tr></table>" << 1;
+    // Bytes that are no UTF-8, within cells and outside.
+    QTest::newRow("invalid UTF-8")
+        << utf8 << mark + "\xFF\xC3<b>\xA4"
+        << headings + "<tr><td>\xC3<b>\xA4\xE2\x84</td><td>\xF0\x9F\x98 1</td></tr>"
+                      "<tr><td>\xC0\xBC\xED\xA0\x80\xF4\x90\x80\x80</td><td>\xC3</td></tr>\xC3</table>"
+        << 2;
+    QTest::newRow("overlong angle bracket") << utf8 << mark
+                                            << headings + "<tr><td>a\xC0\xBE"
+                                                          "b</td><td>1</td></tr><tr><td>c</td><td>2</td></tr></table>"
+                                            << 2;
+    QTest::newRow("cut character at the end")
+        << utf8 << mark << headings + "<tr><td>a</td><td>1</td></tr></table>\xE2\x82" << 1;
+    // Byte-order marks and where the character set is named.
+    QTest::newRow("byte-order mark") << QByteArray() << "\xEF\xBB\xBF" + mark
+                                     << headings + "<tr><td>\xC3\xA4</td><td>1</td></tr></table>" << 1;
+    QTest::newRow("two byte-order marks") << QByteArray() << "\xEF\xBB\xBF\xEF\xBB\xBF" + mark
+                                          << headings + "<tr><td>\xEF\xBB\xBF"
+                                                        "a</td><td>1</td></tr></table>"
+                                          << 1;
+    QTest::newRow("byte-order mark beside Windows-1252")
+        << QByteArray("text/html; charset=windows-1252") << "\xEF\xBB\xBF" + mark
+        << headings + "<tr><td>\xC3\xA4</td><td>1</td></tr></table>" << 1;
+    QTest::newRow("header over page") << QByteArray("text/html; charset=iso-8859-1")
+                                      << "<meta charset=\"utf-8\">" + mark
+                                      << headings + "<tr><td>\xC3\xA4</td><td>1</td></tr></table>" << 1;
+    QTest::newRow("page's own charset") << QByteArray("text/html") << "<META charset=UTF-8>" + mark
+                                        << headings + "<tr><td>\xC3\xA4\xE2\x82\xAC</td><td>1</td></tr></table>" << 1;
+    // Tags that cut cells.
+    QTest::newRow("second angle bracket") << utf8 << mark
+                                          << headings + "<tr><td>a<b>b>c\xC3\xA4</b>d</td><td>1</td></tr>"
+                                                        "<tr><td>e</td><td>2<i x>>>9</i>,5</td></tr></table>"
+                                          << 2;
+    QTest::newRow("table end before its start")
+        << QByteArray() << mark + "</TABLE>" << headings + "<tr><td>a</td><td>1</td></tr></table>" << 0;
+}
+
+// An ASCII-compatible page is read on its bytes and only the cells that become months are decoded:
+// the months are those of the page's decoded text, for characters that change in lower case, line
+// breaks within marks and characters, bytes that are no UTF-8, byte-order marks and wherever a
+// network cuts the body.
+void TestTrafficParser::readsBytesAsTheirText()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, table);
+    QFETCH(int, months);
+
+    // Once within the head where the page may name its charset, once behind it.
+    for (const qsizetype padding : {0, 1100}) {
+        const QByteArray body = head + QByteArray(padding, ' ') + table;
+        const std::optional<Rows> expected = parseTrafficPage(PageText::decode(body, contentType));
+        QCOMPARE(int(expected ? expected->size() : 0), months);
+        QCOMPARE(readStatisticsPage(body, contentType), expected);
+        for (qsizetype cut = 0; cut <= body.size(); ++cut) {
+            PageReader reader(contentType);
+            reader.addBytes(QByteArrayView(body).first(cut));
+            reader.addBytes(QByteArrayView(body).sliced(cut));
+            const std::optional<TrafficMonths> read = reader.finish();
+            QCOMPARE(read ? std::optional(read->toList()) : std::nullopt, expected);
+        }
+        PageReader reader(contentType);
+        for (const char byte : body) {
+            reader.addBytes(QByteArrayView(&byte, 1));
+        }
+        const std::optional<TrafficMonths> read = reader.finish();
+        QCOMPARE(read ? std::optional(read->toList()) : std::nullopt, expected);
     }
 }
 
