@@ -51,6 +51,16 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/pegelwart-test.XXXXXX")
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A desktop part that hangs in its own clean-up (xfce4-panel at times waits for a plug-in that
+    # is gone) gets three seconds, then is killed, so that the test's result is not held back.
+    local alive
+    for _ in $(seq 30); do
+        alive=
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=yes; done
+        [ -z "$alive" ] && break
+        sleep 0.1
+    done
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$home"
 }
