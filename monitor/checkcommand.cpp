@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -114,17 +116,57 @@ bool breaksPluginLine(QChar c)
     return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-QString monthLabel(const QString& label)
+QChar pluginTextChar(QChar c)
 {
-    QString text = pluginTextLine(label).trimmed();
-    if (text.size() > MaxLabelLength) {
-        qsizetype cut = MaxLabelLength - 1;
-        if (text.at(cut - 1).isHighSurrogate()) {
-            --cut;
-        }
-        text = text.left(cut) + QChar(u'\u2026');
+    if (c == QLatin1Char('|')) {
+        return QChar(u'\u00A6');
     }
-    return text;
+    return breaksPluginLine(c) ? QLatin1Char(' ') : c;
+}
+
+// Appends a month's label as one line's text: made harmless as pluginTextLine() makes it, without
+// the blanks at both ends, cut at MaxLabelLength. Works on the label's characters where they lie,
+// Latin-1 (char) or UTF-16 (QChar), since a page may list a million months.
+template <typename Unit> void appendMonthLabel(QString& text, const Unit* first, const Unit* last)
+{
+    const auto at = [](Unit unit) {
+        if constexpr (std::is_same_v<Unit, char>) {
+            return pluginTextChar(QChar(uchar(unit)));
+        } else {
+            return pluginTextChar(unit);
+        }
+    };
+    while (first != last && at(*first).isSpace()) {
+        ++first;
+    }
+    while (last != first && at(*(last - 1)).isSpace()) {
+        --last;
+    }
+    qsizetype length = last - first;
+    const bool cut = length > MaxLabelLength;
+    if (cut) {
+        length = MaxLabelLength - 1;
+        if (at(first[length - 1]).isHighSurrogate()) {
+            --length;
+        }
+    }
+    const qsizetype start = text.size();
+    text.resize(start + length + (cut ? 1 : 0));
+    QChar* const out = text.data() + start;
+    std::transform(first, first + length, out, at);
+    if (cut) {
+        out[length] = QChar(u'\u2026');
+    }
+}
+
+void appendMonthLabel(QString& text, const TrafficMonths& months, qsizetype index)
+{
+    if (const std::optional<QLatin1StringView> latin1 = months.latin1Label(index)) {
+        appendMonthLabel(text, latin1->data(), latin1->data() + latin1->size());
+    } else {
+        const QString label = months.label(index);
+        appendMonthLabel(text, label.constData(), label.constData() + label.size());
+    }
 }
 
 // "verein:geheim@www.example.de": what stands before the host's "@" is a login and a password.
@@ -344,11 +386,7 @@ CheckResult failedCheck(CheckStatus status, const QString& summary, const QStrin
 QString pluginTextLine(QString text)
 {
     for (QChar& c : text) {
-        if (c == QLatin1Char('|')) {
-            c = QChar(u'\u00A6');
-        } else if (breaksPluginLine(c)) {
-            c = QLatin1Char(' ');
-        }
+        c = pluginTextChar(c);
     }
     return text;
 }
@@ -378,8 +416,10 @@ void writePluginOutput(const CheckResult& result, const std::function<void(QStri
     constexpr qsizetype PieceSize = 1 << 15;
     const QLocale c = QLocale::c();
     for (qsizetype i = 0; i < result.months.size(); ++i) {
-        text += monthLabel(result.months.label(i)) + QLatin1Char('\t') +
-                Numbers::formatSingle(result.months.trafficMB(i), c) + QLatin1Char('\n');
+        appendMonthLabel(text, result.months, i);
+        text += QLatin1Char('\t');
+        Numbers::appendSingle(text, result.months.trafficMB(i), c);
+        text += QLatin1Char('\n');
         if (text.size() >= PieceSize) {
             write(text);
             text.resize(0);

@@ -76,6 +76,17 @@ QString TrafficMonths::label(qsizetype index) const
                : QString::fromLatin1(bytes);
 }
 
+std::optional<QLatin1StringView> TrafficMonths::latin1Label(qsizetype index) const
+{
+    const qsizetype stored = m_months.size() - 1 - index;
+    const Month& kept = m_months.at(stored);
+    if (kept.wideLabel) {
+        return std::nullopt;
+    }
+    const qsizetype start = stored == 0 ? 0 : m_months.at(stored - 1).labelEnd;
+    return QLatin1StringView(m_labels.constData() + start, kept.labelEnd - start);
+}
+
 QList<TrafficRow> TrafficMonths::toList() const
 {
     QList<TrafficRow> rows;

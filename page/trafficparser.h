@@ -39,6 +39,9 @@ public:
     /// The month at index, 0 the oldest.
     TrafficRow at(qsizetype index) const;
     QString label(qsizetype index) const;
+    /// The label at index as its Latin-1 characters, without a copy, where they are all Latin-1;
+    /// otherwise std::nullopt, and label() gives it.
+    std::optional<QLatin1StringView> latin1Label(qsizetype index) const;
     float trafficMB(qsizetype index) const { return month(index).trafficMB; }
     FigureKind figure(qsizetype index) const { return month(index).figure; }
     /// The current month.

@@ -277,6 +277,18 @@ void TestHeadlessCheck::labelsCannotInject_data()
     QTest::newRow("64 characters stay") << QString(64, u'a') << QString(64, u'a');
     QTest::newRow("65 characters are cut") << QString(65, u'a') << QString(63, u'a') + u'…';
     QTest::newRow("20 MB") << QString(20 * 1024 * 1024, u'x') << QString(63, u'x') + u'…';
+    QTest::newRow("blanks of all kinds at the ends") << "\u00A0\u3000\t Nov 2026 \u2028\u00A0"
+                                                     << "Nov 2026";
+    QTest::newRow("inner blanks stay") << "Nov\u00A0\u00A0 2026"
+                                       << "Nov\u00A0\u00A0 2026";
+    QTest::newRow("only blanks") << " \t\u00A0 "
+                                 << "";
+    QTest::newRow("umlauts") << "M\u00E4rz 2026 \u00A6"
+                             << "M\u00E4rz 2026 \u00A6";
+    QTest::newRow("beyond Latin-1") << "\u0141\u00F3d\u017A | \u20AC"
+                                    << "\u0141\u00F3d\u017A \u00A6 \u20AC";
+    QTest::newRow("65 characters beyond Latin-1 are cut") << QString(65, u'\u20AC') << QString(63, u'\u20AC') + u'…';
+    QTest::newRow("blanks before a long label") << "  " + QString(70, u'b') << QString(63, u'b') + u'…';
     QTest::newRow("no half character at the cut")
         << QString(62, u'a') + QStringLiteral("\U0001F600bc") << QString(62, u'a') + u'…';
 }

@@ -213,18 +213,30 @@ float roundToSingle(double value)
 
 QString formatSingle(float value, const QLocale& locale)
 {
+    QString text;
+    appendSingle(text, value, locale);
+    return text;
+}
+
+void appendSingle(QString& text, float value, const QLocale& locale)
+{
     if (!std::isfinite(value)) {
-        return locale.toString(value);
+        text += locale.toString(value);
+        return;
     }
     // printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on.
     const double number = value == 0.0f ? 0.0 : double(value);
     std::array<char, 32> buffer{};
     const std::to_chars_result result =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7);
-    QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
-    text.replace(u'e', u'E');
-    text.replace(u'.', locale.decimalPoint());
-    return text;
+    const QString decimalPoint = locale.decimalPoint();
+    for (const char* c = buffer.data(); c != result.ptr; ++c) {
+        if (*c == '.') {
+            text += decimalPoint;
+        } else {
+            text += QLatin1Char(*c == 'e' ? 'E' : *c);
+        }
+    }
 }
 
 } // namespace Numbers
