@@ -113,6 +113,11 @@ QString argumentError(const QStringList& arguments, const QList<QCommandLineOpti
 
 bool breaksPluginLine(QChar c)
 {
+    // Latin-1's control characters without a look into the Unicode tables: a million months'
+    // labels pass through here.
+    if (c.unicode() < 0x100) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+    }
     return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
@@ -415,10 +420,11 @@ void writePluginOutput(const CheckResult& result, const std::function<void(QStri
     // The months go out in pieces of about this many characters, so that their text is never whole.
     constexpr qsizetype PieceSize = 1 << 15;
     const QLocale c = QLocale::c();
+    const QString decimalPoint = c.decimalPoint();
     for (qsizetype i = 0; i < result.months.size(); ++i) {
         appendMonthLabel(text, result.months, i);
         text += QLatin1Char('\t');
-        Numbers::appendSingle(text, result.months.trafficMB(i), c);
+        Numbers::appendSingle(text, result.months.trafficMB(i), c, decimalPoint);
         text += QLatin1Char('\n');
         if (text.size() >= PieceSize) {
             write(text);

@@ -214,11 +214,11 @@ float roundToSingle(double value)
 QString formatSingle(float value, const QLocale& locale)
 {
     QString text;
-    appendSingle(text, value, locale);
+    appendSingle(text, value, locale, locale.decimalPoint());
     return text;
 }
 
-void appendSingle(QString& text, float value, const QLocale& locale)
+void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint)
 {
     if (!std::isfinite(value)) {
         text += locale.toString(value);
@@ -229,12 +229,17 @@ void appendSingle(QString& text, float value, const QLocale& locale)
     std::array<char, 32> buffer{};
     const std::to_chars_result result =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7);
-    const QString decimalPoint = locale.decimalPoint();
+    const qsizetype length = result.ptr - buffer.data();
+    const char* const point = std::find(buffer.data(), result.ptr, '.');
+    qsizetype at = text.size();
+    text.resize(at + length + (point != result.ptr ? decimalPoint.size() - 1 : 0));
+    QChar* const out = text.data();
     for (const char* c = buffer.data(); c != result.ptr; ++c) {
-        if (*c == '.') {
-            text += decimalPoint;
+        if (c == point) {
+            std::copy(decimalPoint.begin(), decimalPoint.end(), out + at);
+            at += decimalPoint.size();
         } else {
-            text += QLatin1Char(*c == 'e' ? 'E' : *c);
+            out[at++] = QLatin1Char(*c == 'e' ? 'E' : *c);
         }
     }
 }

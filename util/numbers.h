@@ -27,6 +27,7 @@ float roundToSingle(double value);
 /// from 1E+07 on the number is written with an exponent, as in 1,234568E+07 or 1E-05.
 QString formatSingle(float value, const QLocale& locale = QLocale());
 /// Appends formatSingle(value, locale) to text, without a string of its own: for long listings.
-void appendSingle(QString& text, float value, const QLocale& locale = QLocale());
+/// decimalPoint is locale.decimalPoint(), which a caller that appends many numbers asks for once.
+void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint);
 
 } // namespace Numbers
