@@ -3,6 +3,8 @@
 
 #include "desktop/dbusmenu.h"
 
+#include "desktop/dbusobject.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -87,7 +89,7 @@ using namespace DBusMenuTypes;
 namespace {
 
 const QString MenuInterface = QStringLiteral("com.canonical.dbusmenu");
-const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const char* const RootPropertyNames[] = {"Version", "TextDirection", "Status", "IconThemePath"};
 
 const char* const IntrospectionXml = R"xml(  <interface name="com.canonical.dbusmenu">
     <property name="Version" type="u" access="read"/>
@@ -318,20 +320,9 @@ QDBusMessage DBusMenu::answer(const QDBusMessage& message)
 {
     const QVariantList in = message.arguments();
     const QString member = message.member();
-    if (message.interface() == PropertiesInterface) {
-        if (member == QLatin1String("Get") && in.size() == 2) {
-            const QVariant value = menuProperty(in.at(1).toString());
-            return value.isValid() ? message.createReply(QVariant::fromValue(QDBusVariant(value)))
-                                   : message.createErrorReply(QDBusError::InvalidArgs, in.at(1).toString());
-        }
-        if (member == QLatin1String("GetAll")) {
-            QVariantMap all;
-            for (const char* name : {"Version", "TextDirection", "Status", "IconThemePath"}) {
-                all.insert(QLatin1String(name), menuProperty(QLatin1String(name)));
-            }
-            return message.createReply(QVariant::fromValue(all));
-        }
-        return message.createErrorReply(QDBusError::PropertyReadOnly, member);
+    if (const std::optional<QDBusMessage> reply = DBusObject::answerProperties(
+            message, RootPropertyNames, [this](const QString& name) { return menuProperty(name); })) {
+        return *reply;
     }
     if (member == QLatin1String("GetLayout") && in.size() == 3) {
         const int id = in.at(0).toInt();
@@ -402,13 +393,8 @@ QDBusMessage DBusMenu::answer(const QDBusMessage& message)
 
 bool DBusMenu::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    if (message.interface() != MenuInterface && message.interface() != PropertiesInterface &&
-        !message.interface().isEmpty()) {
-        return false;
-    }
-    QDBusConnection bus = connection;
-    bus.send(answer(message));
-    return true;
+    return DBusObject::sendAnswer(message, connection, MenuInterface,
+                                  [this](const QDBusMessage& call) { return answer(call); });
 }
 
 void DBusMenu::emitSignal(const QString& name, const QVariantList& arguments)

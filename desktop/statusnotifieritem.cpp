@@ -3,6 +3,8 @@
 
 #include "desktop/statusnotifieritem.h"
 
+#include "desktop/dbusobject.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -64,7 +66,6 @@ const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
 const QString MenuPath = QStringLiteral("/MenuBar");
-const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 const char* const PropertyNames[] = {"Category",
                                      "Id",
@@ -310,20 +311,9 @@ QDBusMessage StatusNotifierItem::answer(const QDBusMessage& message)
 {
     const QVariantList in = message.arguments();
     const QString member = message.member();
-    if (message.interface() == PropertiesInterface) {
-        if (member == QLatin1String("Get") && in.size() == 2) {
-            const QVariant value = itemProperty(in.at(1).toString());
-            return value.isValid() ? message.createReply(QVariant::fromValue(QDBusVariant(value)))
-                                   : message.createErrorReply(QDBusError::InvalidArgs, in.at(1).toString());
-        }
-        if (member == QLatin1String("GetAll")) {
-            QVariantMap all;
-            for (const char* name : PropertyNames) {
-                all.insert(QLatin1String(name), itemProperty(QLatin1String(name)));
-            }
-            return message.createReply(QVariant::fromValue(all));
-        }
-        return message.createErrorReply(QDBusError::PropertyReadOnly, member);
+    if (const std::optional<QDBusMessage> reply = DBusObject::answerProperties(
+            message, PropertyNames, [this](const QString& name) { return itemProperty(name); })) {
+        return *reply;
     }
     const QPoint position = in.size() == 2 ? QPoint(in.at(0).toInt(), in.at(1).toInt()) : QPoint();
     if (member == QLatin1String("Activate")) {
@@ -345,13 +335,8 @@ QDBusMessage StatusNotifierItem::answer(const QDBusMessage& message)
 
 bool StatusNotifierItem::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    if (message.interface() != ItemInterface && message.interface() != PropertiesInterface &&
-        !message.interface().isEmpty()) {
-        return false;
-    }
-    QDBusConnection bus = connection;
-    bus.send(answer(message));
-    return true;
+    return DBusObject::sendAnswer(message, connection, ItemInterface,
+                                  [this](const QDBusMessage& call) { return answer(call); });
 }
 
 void StatusNotifierItem::emitSignal(const QString& name, const QVariantList& arguments)
