@@ -55,3 +55,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     return result;
 }
+
+std::optional<CheckAnswer> answerWithoutCheck(const CheckCommand& command)
+{
+    switch (command.request) {
+    case CheckCommand::Request::ShowHelp:
+        return CheckAnswer{checkHelpText(), 0};
+    case CheckCommand::Request::ShowVersion:
+        return CheckAnswer{QStringLiteral("Pegelwart %1 (--check)\n").arg(QCoreApplication::applicationVersion()), 0};
+    case CheckCommand::Request::Invalid:
+        return CheckAnswer{formatPluginOutput(failedCheck(CheckStatus::Unknown, command.error, {})),
+                           int(CheckStatus::Unknown)};
+    case CheckCommand::Request::Run:
+        break;
+    }
+    return std::nullopt;
+}

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "check/startmode.h"
+#include "monitor/checkcommand.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 /// What the command line asks for.
 struct CommandLine
@@ -22,3 +25,14 @@ struct CommandLine
 /// ask for their text; "/AUTOSTART" alone, in any letter case and with blanks around it, starts
 /// the automatic check; any other argument starts the program normally.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+/// What `--check` prints when its command line asks for help or the version or is invalid.
+struct CheckAnswer
+{
+    QString text;
+    int exitCode = 0;
+};
+
+/// The answer to a `--check` command line that needs no check (help, version, invalid
+/// arguments), given without loading the check; nothing for a check to run.
+std::optional<CheckAnswer> answerWithoutCheck(const CheckCommand& command);

@@ -3,6 +3,8 @@
 
 #include "app/headlessstart.h"
 
+#include "app/commandline.h"
+
 #include "monitor/checkcommand.h"
 #include "monitor/headlesscheck.h"
 #include "settings/secretservicevault.h"
@@ -13,24 +15,14 @@
 
 namespace HeadlessStart {
 
-int run(int argc, char* argv[], const QStringList& arguments)
+int run(int argc, char* argv[])
 {
     // A monitoring engine runs this as often as it likes.
     QCoreApplication app(argc, argv);
-    const CheckCommand command = parseCheckCommand(arguments);
-    QTextStream out(stdout);
-    switch (command.request) {
-    case CheckCommand::Request::ShowHelp:
-        out << checkHelpText();
-        return 0;
-    case CheckCommand::Request::ShowVersion:
-        out << QStringLiteral("Pegelwart %1 (--check)\n").arg(QCoreApplication::applicationVersion());
-        return 0;
-    case CheckCommand::Request::Invalid:
-        out << formatPluginOutput(failedCheck(CheckStatus::Unknown, command.error, {}));
-        return int(CheckStatus::Unknown);
-    case CheckCommand::Request::Run:
-        break;
+    const CheckCommand command = parseCheckCommand(QCoreApplication::arguments());
+    if (const std::optional<CheckAnswer> answer = answerWithoutCheck(command)) {
+        QTextStream(stdout) << answer->text;
+        return answer->exitCode;
     }
     SecretServiceVault keyring(SecretServiceVault::Mode::Unattended);
     HeadlessCheck check(command.options, QDate::currentDate());

@@ -3,12 +3,10 @@
 
 #pragma once
 
-#include <QStringList>
-
 namespace HeadlessStart {
 
 /// `pegelwart --check` from its command line to its end: no window, tray, session or instance
 /// guard, and none of the window's libraries loaded. Returns the exit code (the check's status).
-int run(int argc, char* argv[], const QStringList& arguments);
+int run(int argc, char* argv[]);
 
 } // namespace HeadlessStart

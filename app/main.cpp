@@ -2,10 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/commandline.h"
-#include "app/headlessstart.h"
 #include "app/processhardening.h"
 #include "app/programinfo.h"
-#include "app/windowmodule.h"
+#include "app/programmodule.h"
 #include "monitor/checkcommand.h"
 
 #include <QTextStream>
@@ -21,7 +20,12 @@ int main(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     if (isCheckCommand(arguments)) {
-        return HeadlessStart::run(argc, argv, arguments);
+        // Help, version and a faulty command line are answered without loading the check.
+        if (const std::optional<CheckAnswer> answer = answerWithoutCheck(parseCheckCommand(arguments))) {
+            QTextStream(stdout) << answer->text;
+            return answer->exitCode;
+        }
+        return ProgramModule::runCheck(argc, argv);
     }
     // The window never reads the headless check's password; a program it starts must not see it.
     ProcessHardening::forgetPasswordVariable();
@@ -31,5 +35,5 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << commandLine.text;
         return 0;
     }
-    return WindowModule::run(argc, argv, commandLine.mode);
+    return ProgramModule::runWindow(argc, argv, commandLine.mode);
 }

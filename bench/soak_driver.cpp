@@ -360,7 +360,7 @@ int main(int argc, char* argv[])
     window.load();
     window.show();
     // The server that stops sending is given up after this long without data.
-    window.pageFetcher().setTimeout(timeoutMs);
+    window.pageTransfer().setTimeout(timeoutMs);
 
     Soak soak(window, count, serverPort, closedPort);
     soak.typeAccount();

@@ -3,7 +3,7 @@
 
 #include "check/refusalcause.h"
 
-#include "net/pagefetcher.h"
+#include "net/pagetransfer.h"
 
 #include <algorithm>
 #include <iterator>
@@ -36,9 +36,9 @@ QString httpStatusCause(int status)
     return QStringLiteral("Unerwartete Antwort des Servers (%1)").arg(number);
 }
 
-QString failureCause(PageFetcher::Failure failure)
+QString failureCause(PageTransfer::Failure failure)
 {
-    using Failure = PageFetcher::Failure;
+    using Failure = PageTransfer::Failure;
     switch (failure) {
     case Failure::ConnectionRefused:
         return QStringLiteral("Server antwortet nicht (Verbindung abgelehnt)");
@@ -69,20 +69,22 @@ QString failureCause(PageFetcher::Failure failure)
         return QStringLiteral("Antwort zu groß für eine Web-Statistik");
     case Failure::TransferTooLong:
         return QStringLiteral("Übertragung dauert zu lange");
+    case Failure::ClientMissing:
+        return QStringLiteral("Der Übertragungsteil des Programms fehlt – bitte das Programm neu installieren");
     }
     return {};
 }
 
 bool isFailure(int code)
 {
-    using Failure = PageFetcher::Failure;
+    using Failure = PageTransfer::Failure;
     static constexpr Failure all[] = {
         Failure::ConnectionRefused, Failure::ConnectionClosed,       Failure::HostNotFound,
         Failure::TimedOut,          Failure::SecureConnectionFailed, Failure::NetworkUnavailable,
         Failure::TooManyRedirects,  Failure::RedirectRefused,        Failure::ProxyRefused,
         Failure::ProxyClosed,       Failure::ProxyNotFound,          Failure::ProxyTimedOut,
         Failure::UnsupportedScheme, Failure::ProtocolFailure,        Failure::ResponseTooLarge,
-        Failure::TransferTooLong};
+        Failure::TransferTooLong,   Failure::ClientMissing};
     return std::find(std::begin(all), std::end(all), Failure(code)) != std::end(all);
 }
 
@@ -92,8 +94,8 @@ QString refusalCause(int code)
 {
     // UnsupportedScheme shares its number with the status 301 (a redirect without a target); the
     // check reports a domain field that yields no address by refusalCauseForInvalidDomain.
-    if (isFailure(code) && code != int(PageFetcher::Failure::UnsupportedScheme)) {
-        return Prefix + failureCause(PageFetcher::Failure(code));
+    if (isFailure(code) && code != int(PageTransfer::Failure::UnsupportedScheme)) {
+        return Prefix + failureCause(PageTransfer::Failure(code));
     }
     if (code >= 100 && code <= 599) {
         return Prefix + httpStatusCause(code);

@@ -8,7 +8,7 @@
 #include <QString>
 
 /// The line below the refusal that tells the user, in German, why the check was refused. code is
-/// what the page fetcher reported: an HTTP error status or a PageFetcher::Failure.
+/// what the page fetcher reported: an HTTP error status or a PageTransfer::Failure.
 QString refusalCause(int code);
 
 /// The same line for a domain field from which no request address can be built.

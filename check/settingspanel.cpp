@@ -8,12 +8,11 @@
 #include "check/entryhints.h"
 #include "check/proxyinput.h"
 #include "check/trafficchart.h"
-#include "net/pagefetcher.h"
+#include "net/pagetransfer.h"
 #include "settings/appsettings.h"
 #include "settings/storedtext.h"
 
 #include <QFileInfo>
-#include <QNetworkProxy>
 
 namespace {
 
@@ -55,7 +54,7 @@ BoxState storedBoxState(Setting setting)
 
 } // namespace
 
-SettingsPanel::SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRandom& random, QString iniPath)
+SettingsPanel::SettingsPanel(MainView& view, PageTransfer& fetcher, StoredTextRandom& random, QString iniPath)
     : m_view(view)
     , m_fetcher(fetcher)
     , m_random(random)
@@ -459,9 +458,9 @@ void SettingsPanel::applyProxy()
 {
     // Ticked (not grayed) means the proxy of the dialog; otherwise the system's configuration.
     if (m_view.optionState(OptionBox::Proxy) == BoxState::Ticked) {
-        m_fetcher.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, m_proxyName, quint16(m_proxyPort)));
+        m_fetcher.useHttpProxy(m_proxyName, quint16(m_proxyPort));
     } else {
-        m_fetcher.setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+        m_fetcher.useSystemProxy();
     }
 }
 

@@ -17,7 +17,7 @@
 #include <optional>
 
 class AutostartOption;
-class PageFetcher;
+class PageTransfer;
 class StoredTextRandom;
 
 /// The settings panel's rules: the account fields in the INI file (the password in the desktop's
@@ -30,7 +30,7 @@ public:
     static constexpr int KeyringRetryMs = 5000;
 
     /// iniPath: the file that keeps the account fields.
-    SettingsPanel(MainView& view, PageFetcher& fetcher, StoredTextRandom& random, QString iniPath);
+    SettingsPanel(MainView& view, PageTransfer& fetcher, StoredTextRandom& random, QString iniPath);
 
     /// Where the password is kept instead of the file; without one it stays in the file. Set before
     /// loadAccountFields().
@@ -107,7 +107,7 @@ private:
     void onProxyAnswer(const std::optional<QString>& answer);
 
     MainView& m_view;
-    PageFetcher& m_fetcher;
+    PageTransfer& m_fetcher;
     StoredTextRandom& m_random;
     QString m_iniPath;
     IniStore m_ini;

@@ -8,7 +8,7 @@
 #include "check/requesturl.h"
 #include "check/trafficchart.h"
 #include "net/connectionprobe.h"
-#include "net/pagefetcher.h"
+#include "net/pagetransfer.h"
 #include "page/backgroundreader.h"
 #include "page/figurecheck.h"
 #include "util/numbers.h"
@@ -26,15 +26,15 @@ const QString StatusRefused = QStringLiteral("Daten können nicht ausgewertet we
 
 } // namespace
 
-TrafficCheck::TrafficCheck(MainView& view, PageFetcher& fetcher, ConnectionProbe& probe, QObject* parent)
+TrafficCheck::TrafficCheck(MainView& view, PageTransfer& fetcher, ConnectionProbe& probe, QObject* parent)
     : QObject(parent)
     , m_view(view)
     , m_fetcher(fetcher)
     , m_probe(probe)
 {
-    connect(&m_fetcher, &PageFetcher::received, this, &TrafficCheck::onPiece);
-    connect(&m_fetcher, &PageFetcher::finished, this, [this] { handle(CheckEvent::PageArrived); });
-    connect(&m_fetcher, &PageFetcher::failed, this, &TrafficCheck::onFetchFailed);
+    connect(&m_fetcher, &PageTransfer::received, this, &TrafficCheck::onPiece);
+    connect(&m_fetcher, &PageTransfer::finished, this, [this] { handle(CheckEvent::PageArrived); });
+    connect(&m_fetcher, &PageTransfer::failed, this, &TrafficCheck::onFetchFailed);
 }
 
 // A page still being read is dropped with its reader; nobody listens for it any more.

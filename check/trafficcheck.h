@@ -15,7 +15,7 @@
 class BackgroundPageReader;
 class ConnectionProbe;
 class MainView;
-class PageFetcher;
+class PageTransfer;
 
 /// The automatic check after a start with the desktop session.
 enum class AutoCheck {
@@ -34,7 +34,7 @@ public:
     /// Ticks of the 500 ms timer after which the status bar is cleared and an automatic attempt re-armed.
     static constexpr int TickLimit = 30;
 
-    TrafficCheck(MainView& view, PageFetcher& fetcher, ConnectionProbe& probe, QObject* parent = nullptr);
+    TrafficCheck(MainView& view, PageTransfer& fetcher, ConnectionProbe& probe, QObject* parent = nullptr);
     ~TrafficCheck() override;
 
     /// Writes text into the status bar, behind a blank.
@@ -88,7 +88,7 @@ private:
     void noteTicksNeeded();
 
     MainView& m_view;
-    PageFetcher& m_fetcher;
+    PageTransfer& m_fetcher;
     ConnectionProbe& m_probe;
 
     CheckStage m_stage = CheckStage::Idle;

@@ -121,7 +121,7 @@ bool isAscii(const QString& text)
 } // namespace
 
 PageFetcher::PageFetcher(QObject* parent)
-    : QObject(parent)
+    : PageTransfer(parent)
     , m_timeout(DefaultTimeout)
     , m_transferClock(new QTimer(this))
 {
@@ -177,6 +177,16 @@ void PageFetcher::cancel()
 void PageFetcher::setProxy(const QNetworkProxy& proxy)
 {
     m_proxy = proxy;
+}
+
+void PageFetcher::useHttpProxy(const QString& host, quint16 port)
+{
+    setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port));
+}
+
+void PageFetcher::useSystemProxy()
+{
+    setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
 }
 
 void PageFetcher::setTimeout(int milliseconds)

@@ -3,7 +3,8 @@
 
 #pragma once
 
-#include <QByteArray>
+#include "net/pagetransfer.h"
+
 #include <QList>
 #include <QNetworkProxy>
 #include <QObject>
@@ -17,45 +18,13 @@ class QTimer;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-/// The program's one HTTP client: an asynchronous GET driven from the user-interface thread.
-/// Every transfer ends in exactly one finished or failed signal, unless cancel() or the next
-/// start() drops it first; a dropped transfer sends nothing. The body is handed on in pieces as it
-/// arrives (received), so that it never has to be held whole.
-class PageFetcher : public QObject
+/// The program's one HTTP client: an asynchronous GET over Qt's network stack, driven from the
+/// thread it lives in. The body is handed on in pieces as it arrives (received), so that it never
+/// has to be held whole.
+class PageFetcher : public PageTransfer
 {
     Q_OBJECT
 public:
-    /// Idle before the first transfer and after cancel(); Finished and Failed until the next start().
-    enum class State { Idle, Running, Finished, Failed };
-    Q_ENUM(State)
-
-    /// The largest response body accepted; a larger one ends the transfer as a failure, also after
-    /// pieces of it have been handed on.
-    static constexpr qint64 MaxBodyBytes = 256LL * 1024 * 1024;
-
-    /// The code of a failure that has no HTTP status, as failed() reports it. The numbers are
-    /// those of QNetworkReply::NetworkError where one fits (any other such value may also appear,
-    /// described as "Übertragungsfehler"); ResponseTooLarge is the client's own. The user sees
-    /// the number, so it never changes.
-    enum class Failure : int {
-        ConnectionRefused = 1,      ///< "Verbindung abgelehnt"
-        ConnectionClosed = 2,       ///< "Verbindung unterbrochen"
-        HostNotFound = 3,           ///< "Server nicht gefunden"
-        TimedOut = 4,               ///< "Zeitüberschreitung" (also the inactivity time-out)
-        SecureConnectionFailed = 6, ///< "Sichere Verbindung fehlgeschlagen"
-        NetworkUnavailable = 7,     ///< "Netzwerk nicht erreichbar"
-        TooManyRedirects = 10,      ///< "Zu viele Weiterleitungen"
-        RedirectRefused = 11,       ///< "Weiterleitung abgelehnt" (down to http, or to another server's https)
-        ProxyRefused = 101,         ///< "Proxy lehnt die Verbindung ab"
-        ProxyClosed = 102,          ///< "Verbindung zum Proxy unterbrochen"
-        ProxyNotFound = 103,        ///< "Proxy nicht gefunden"
-        ProxyTimedOut = 104,        ///< "Zeitüberschreitung beim Proxy"
-        UnsupportedScheme = 301,    ///< "Protokoll nicht unterstützt" (only http and https are fetched)
-        ProtocolFailure = 399,      ///< "Fehlerhafte Antwort des Servers" (also a body its encoding cannot decode)
-        ResponseTooLarge = 1000,    ///< "Antwort zu groß" (body above the limit)
-        TransferTooLong = 1001,     ///< "Übertragung dauert zu lange" (the whole transfer's bound)
-    };
-
     explicit PageFetcher(QObject* parent = nullptr);
     ~PageFetcher() override;
 
@@ -68,42 +37,23 @@ public:
     /// gets the credentials; never back down to http. A transfer still
     /// running is dropped without a signal. A URL other than http or https fails (after start has
     /// returned) with Failure::UnsupportedScheme.
-    void start(const QUrl& url);
-    /// True from start until the transfer has ended or been dropped.
-    bool isRunning() const;
-    State state() const;
-    /// The Content-Type header of the response whose body received() hands on, from its first
-    /// piece until the next start(); empty when it had none.
-    QByteArray contentType() const { return m_contentType; }
-    /// Stops the running transfer at once; no signal follows, and the state is Idle.
-    void cancel();
+    void start(const QUrl& url) override;
+    bool isRunning() const override;
+    State state() const override;
+    QByteArray contentType() const override { return m_contentType; }
+    void cancel() override;
 
     /// The proxy for the following transfers; QNetworkProxy::DefaultProxy follows the system.
     void setProxy(const QNetworkProxy& proxy);
-    /// Inactivity time-out of a transfer in milliseconds (60 s unless changed).
-    void setTimeout(int milliseconds);
-    /// The longest a whole transfer may take, redirects included, in milliseconds (2 minutes
-    /// unless changed); a server that keeps sending slowly ends with Failure::TransferTooLong.
-    void setTransferLimit(int milliseconds);
+    void useHttpProxy(const QString& host, quint16 port) override;
+    void useSystemProxy() override;
+    void setTimeout(int milliseconds) override;
+    void setTransferLimit(int milliseconds) override;
     /// Certificate authorities trusted for https instead of the system's, for the following
     /// transfers; empty: the system's.
     void setCaCertificates(const QList<QSslCertificate>& certificates);
-    /// Lowers (or raises) the body limit of the following transfers; MaxBodyBytes unless changed.
-    void setMaxBodyBytes(qint64 bytes);
-    /// While paused, no piece is handed on and the transfer ends no earlier than after the pause:
-    /// the server is held back once the network buffers are full. For a reader that falls behind.
-    void setPaused(bool paused);
-
-signals:
-    /// The next piece of the body of a 2xx response, as received; never empty. The bodies of
-    /// redirects and error statuses are not handed on. A failed signal may still follow.
-    void received(const QByteArray& piece);
-    /// The transfer has ended with a 2xx response, all of whose body received() has handed on.
-    void finished();
-    /// The transfer has failed. code is the HTTP status for an error status, with the server's
-    /// reason phrase (or "HTTP-Fehler") as info; else a Failure with a short German text. info
-    /// never contains the credentials.
-    void failed(int code, const QString& info);
+    void setMaxBodyBytes(qint64 bytes) override;
+    void setPaused(bool paused) override;
 
 private:
     void startTransfer();

@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,7 +23,9 @@ private slots:
     void helpAndVersion();
     void realProgramAnswersWithoutADisplay_data();
     void realProgramAnswersWithoutADisplay();
-    void windowWithoutItsModuleSaysSo();
+    void windowStartsWithoutNetworkOrChartLibraries();
+    void programWithoutItsModuleSaysSo_data();
+    void programWithoutItsModuleSaysSo();
 };
 
 void TestCommandLine::initTestCase()
@@ -92,8 +95,8 @@ void TestCommandLine::realProgramAnswersWithoutADisplay()
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QString::fromLatin1(name));
     }
-    // The dynamic loader names every library it loads: these answers, like the headless check,
-    // must not pay for the window's libraries.
+    // The dynamic loader names every library it loads: these answers are given by the program
+    // itself, without the window's or the check's libraries and modules.
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(PW_PROGRAM), arguments);
@@ -105,14 +108,63 @@ void TestCommandLine::realProgramAnswersWithoutADisplay()
     const QString loaded = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(loaded.contains(QStringLiteral("libQt6Core.so")), "LD_DEBUG gave no list of libraries");
     static const QRegularExpression windowLibrary(
-        QStringLiteral("file=\\S*(libQt6(Gui|Widgets|Charts)|pegelwart-window)"));
+        QStringLiteral("file=\\S*(libQt6(Gui|Widgets|Charts|Network)|pegelwart-)"));
     const QRegularExpressionMatch match = windowLibrary.match(loaded);
     QVERIFY2(!match.hasMatch(), qPrintable(match.captured()));
 }
 
-void TestCommandLine::windowWithoutItsModuleSaysSo()
+void TestCommandLine::windowStartsWithoutNetworkOrChartLibraries()
 {
-    // A program copied away from its installation finds no window: it says so instead of crashing.
+    // The window loads the network stack and the chart library only for its first check.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PW_PROGRAM), {});
+    // The instance guard's socket appears once the window's module and its libraries are loaded
+    // and the window is being made.
+    const QString socket = home.filePath(QStringLiteral("run/pegelwart.socket"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    const QString loaded = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(loaded.contains(QStringLiteral("pegelwart-window.so")), "LD_DEBUG named no window module");
+    QVERIFY2(loaded.contains(QStringLiteral("libQt6Widgets.so")), "LD_DEBUG named no widget library");
+    static const QRegularExpression deferred(QStringLiteral("file=\\S*(libQt6(Network|Charts)|pegelwart-traffic)"));
+    const QRegularExpressionMatch match = deferred.match(loaded);
+    QVERIFY2(!match.hasMatch(), qPrintable(match.captured()));
+}
+
+void TestCommandLine::programWithoutItsModuleSaysSo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("window") << QStringList{} << 1 << QStringLiteral("stderr")
+                            << QStringLiteral(
+                                   "Pegelwart: Das Programmfenster lässt sich nicht laden (pegelwart-window.so");
+    QTest::newRow("check") << QStringList{"--check"} << 3 << QStringLiteral("stdout")
+                           << QStringLiteral(
+                                  "TRAFFIC UNKNOWN - Die Prüfung lässt sich nicht laden (pegelwart-check.so");
+}
+
+void TestCommandLine::programWithoutItsModuleSaysSo()
+{
+    // A program copied away from its installation finds no module: it says so instead of crashing.
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, channel);
+    QFETCH(QString, start);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString copy = folder.filePath(QStringLiteral("pegelwart"));
@@ -121,15 +173,14 @@ void TestCommandLine::windowWithoutItsModuleSaysSo()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
-    program.start(copy, {});
+    program.start(copy, arguments);
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 1);
-    const QString error = QString::fromUtf8(program.readAllStandardError());
-    QVERIFY2(
-        error.startsWith(QStringLiteral("Pegelwart: Das Programmfenster lässt sich nicht laden (pegelwart-window.so")),
-        qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("installieren Sie das Programm neu")), qPrintable(error));
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString said = QString::fromUtf8(channel == QLatin1String("stdout") ? program.readAllStandardOutput()
+                                                                              : program.readAllStandardError());
+    QVERIFY2(said.startsWith(start), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Programm neu")), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

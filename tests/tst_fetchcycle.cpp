@@ -234,8 +234,8 @@ void TestFetchCycle::failuresAreRefused()
     server.setRoute("/logs/traffic.html", route);
     auto form = loadForm();
     QVERIFY(form);
-    form->pageFetcher().setTimeout(500);
-    form->pageFetcher().setMaxBodyBytes(1024 * 1024);
+    form->pageTransfer().setTimeout(500);
+    form->pageTransfer().setMaxBodyBytes(1024 * 1024);
     fillAccount(*form, domain.isEmpty() ? domainOf(server) : domain);
     SeenDialog seen;
     answerMessageBox(QMessageBox::Ok, &seen);
@@ -255,7 +255,7 @@ void TestFetchCycle::failuresAreRefused()
     QVERIFY(!seen.detail.contains(QStringLiteral("Ge:h")));
     QVERIFY(!form->chartControl().isChartVisible());
     QVERIFY(!form->isUnloaded());
-    QVERIFY(!form->pageFetcher().isRunning());
+    QVERIFY(!form->pageTransfer().isRunning());
 }
 
 void TestFetchCycle::everyCheckProvesCredentials()
@@ -300,7 +300,7 @@ void TestFetchCycle::statusClearedOnThirtiethTick()
     QCOMPARE(status->text(), QStringLiteral(" "));
     QVERIFY(!form->check().ticksSinceStart());
     // The count only ends; the transfer goes on until it ends by itself.
-    QVERIFY(form->pageFetcher().isRunning());
+    QVERIFY(form->pageTransfer().isRunning());
 }
 
 void TestFetchCycle::limitWarning_data()
@@ -502,12 +502,12 @@ void TestFetchCycle::closingDuringTransferAsks()
     QCOMPARE(seen.icon, int(QMessageBox::Question));
     QTest::qWait(50);
     QCOMPARE(unloaded.count(), 0);
-    QVERIFY(form->pageFetcher().isRunning());
+    QVERIFY(form->pageTransfer().isRunning());
 
     answerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(form->findChild<QPushButton*>("quitButton"), Qt::LeftButton);
     QTRY_COMPARE(unloaded.count(), 1);
-    QVERIFY(!form->pageFetcher().isRunning());
+    QVERIFY(!form->pageTransfer().isRunning());
     QTRY_COMPARE(server.closedConnections(), 1);
 }
 

@@ -185,9 +185,9 @@ std::unique_ptr<MainWindow> TestNetworkFaults::windowAfterGoodCheck(HttpTestServ
     form->load();
     form->show();
     form->ticker().stop();
-    form->pageFetcher().setTimeout(InactivityLimitMs);
-    form->pageFetcher().setTransferLimit(TransferLimitMs);
-    form->pageFetcher().setMaxBodyBytes(BodyLimit);
+    form->pageTransfer().setTimeout(InactivityLimitMs);
+    form->pageTransfer().setTransferLimit(TransferLimitMs);
+    form->pageTransfer().setMaxBodyBytes(BodyLimit);
     const std::pair<AccountField, QString> fields[] = {{AccountField::Domain, domainOf(server)},
                                                        {AccountField::Limit, QStringLiteral("1000")},
                                                        {AccountField::Login, QString::fromUtf8(User)},
@@ -369,7 +369,7 @@ void TestNetworkFaults::faultIsRefusedAndChangesNothing()
     // Nothing of the fault reached the chart or the stored settings.
     QCOMPARE(chartRows(*form), goodRows);
     QCOMPARE(evaluated.count(), 0);
-    QVERIFY(!form->pageFetcher().isRunning());
+    QVERIFY(!form->pageTransfer().isRunning());
     QCOMPARE(storedFiles(), filesBefore);
 
     // The window goes on: the box closes, and the next check against a good server shows its page.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "check/autostartoption.h"
+#include "check/deferredchart.h"
 #include "check/mainview.h"
 #include "check/settingspanel.h"
 #include "check/startmode.h"
@@ -12,6 +13,7 @@
 #include "window/hideway.h"
 #include "window/linkactions.h"
 #include "window/windowgeometry.h"
+#include "window/windowparts.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -26,7 +28,6 @@ class AutostartService;
 class ChartControl;
 class ConnectionProbe;
 class LinkPicture;
-class PageFetcher;
 class QCheckBox;
 class QDialog;
 class QGroupBox;
@@ -62,7 +63,9 @@ class MainWindow : public QMainWindow, public MainView
     Q_OBJECT
 public:
     /// iniPath: where the account fields are kept (empty: the usual place beside the program or in
-    /// the user's config folder).
+    /// the user's config folder). parts makes the HTTP client and the chart when first needed.
+    MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, WindowParts parts, QWidget* parent = nullptr);
+    /// A window with the parts linked into the caller (pw_window_linked).
     MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -88,8 +91,9 @@ public:
     TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }
     AutostartOption& autostart() { return m_autostart; }
-    PageFetcher& pageFetcher() { return *m_fetcher; }
-    ChartControl& chartControl() { return *m_chart; }
+    PageTransfer& pageTransfer() { return *m_transfer; }
+    /// The chart, made now if it is not made yet; only in a window of linked parts (pw_window_linked).
+    ChartControl& chartControl();
     TrayIcon& trayIcon() { return *m_tray; }
     QTimer& ticker() { return m_ticker; }
     LinkActions& links() { return m_links; }
@@ -131,6 +135,7 @@ private slots:
 
 private:
     void createControls();
+    TrafficChart* makeChart();
     void createSettingsFrame();
     void createControlFrame();
     QCheckBox* createOptionBox(OptionBox box, const QString& caption, const char* name, int top, int width);
@@ -163,7 +168,7 @@ private:
 
     StartMode m_startMode;
     QString m_iniPath;
-    std::unique_ptr<PageFetcher> m_fetcher;
+    std::unique_ptr<DeferredPageTransfer> m_transfer;
     std::unique_ptr<StoredTextRandom> m_random;
     std::unique_ptr<AutostartService> m_autostartService;
     TrafficCheck m_check;
@@ -194,7 +199,11 @@ private:
     QGroupBox* m_settingsFrame = nullptr;
     QGroupBox* m_controlFrame = nullptr;
     QWidget* m_chartArea = nullptr;
-    ChartControl* m_chart = nullptr;
+    /// Where the chart goes; hidden until the chart is made.
+    QWidget* m_chartPlace = nullptr;
+    std::function<ChartPane(QWidget* parent)> m_makeChart;
+    ChartPane m_chartPane;
+    DeferredChart m_chart{[this] { return makeChart(); }};
     QLabel* m_noDataLabel = nullptr;
     LinkPicture* m_makerBanner = nullptr;
     LinkPicture* m_magazineBanner = nullptr;

@@ -3,10 +3,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop finds there: the program,
 # the help, the menu entry, the icon and the AppStream file, each valid, and of libraries only the
-# window's module in the program's own folder. The installed program must hold no path of the build
-# tree, link none of the window's libraries (the headless check never loads them), answer
-# --version and open its window from the installed module; probe, a test program placed beside it,
-# draws the 3-D chart there.
+# program's three modules in a folder of their own. The installed program must hold no path of the
+# build tree and link QtCore alone (each module brings its own libraries: the window neither the
+# network stack nor the chart library, the headless check no widgets), answer --version and open
+# its window from the installed module; probe, a test program placed beside it, draws the 3-D
+# chart there.
 #   check-install.sh <build dir> <probe program>
 set -euo pipefail
 build=$1
@@ -32,21 +33,32 @@ for picture in $(grep -o 'src="[^"]*"' "$prefix/share/pegelwart/hilfe/index.html
     [ -f "$prefix/share/pegelwart/hilfe/$picture" ] || fail "help picture $picture missing"
 done
 
-# The program draws everything itself: one library of its own, the window's module, in a folder
-# of its own; no other module, no library that others could link.
-libraries=$(cd "$prefix" && find . -name '*.so*' | sed 's|^\./||')
-[[ "$libraries" =~ ^lib(/[a-z0-9_-]+)?/pegelwart/pegelwart-window\.so$ ]] || fail "libraries installed: $libraries"
-module="$prefix/$libraries"
-needed=$(objdump -p "$prefix/bin/pegelwart" "$module" | awk '/NEEDED/ {print $2}')
-if grep -E 'DataVisualization|Quick|Qml|OpenGL' <<<"$needed"; then
+# The program draws everything itself: its own libraries are the three modules, in a folder of
+# their own; no other module, no library that others could link.
+libraries=$(cd "$prefix" && find . -name '*.so*' | sed 's|^\./||' | sort | tr '\n' ' ')
+folder=$(dirname "${libraries%% *}")
+[[ "$folder" =~ ^lib(/[a-z0-9_-]+)?/pegelwart$ ]] \
+    && [ "$libraries" = "$folder/pegelwart-check.so $folder/pegelwart-traffic.so $folder/pegelwart-window.so " ] \
+    || fail "libraries installed: $libraries"
+moduledir="$prefix/$folder"
+module="$moduledir/pegelwart-window.so"
+links() { objdump -p "$1" | awk '/NEEDED/ {print $2}'; }
+if links "$prefix/bin/pegelwart" | grep -v -E '^lib(Qt6Core|stdc\+\+|m|gcc_s|c)\.so'; then
+    fail "bin/pegelwart links more than QtCore"
+fi
+if links "$module" | grep -E 'Qt6(Network|Charts)|OpenGL'; then
+    fail "the window's module links what only its first check needs"
+fi
+if links "$moduledir/pegelwart-check.so" | grep -E 'Qt6(Gui|Widgets|Charts)'; then
+    fail "the check's module links a library of the window"
+fi
+if links "$moduledir/pegelwart-traffic.so" | grep -E 'DataVisualization|Quick|Qml|OpenGL'; then
     fail "the program links a 3-D graphics library"
 fi
-# The headless check and the command line's answers load no widget, chart or desktop library.
-if objdump -p "$prefix/bin/pegelwart" | awk '/NEEDED/ {print $2}' | grep -E 'Qt6(Gui|Widgets|Charts)'; then
-    fail "bin/pegelwart links a library of the window"
-fi
-objdump -T "$module" | awk '$4 == ".text" {print $NF}' | grep -qx pegelwartRunWindow \
-    || fail "the module lacks its entry"
+for entry in window:pegelwartRunWindow check:pegelwartRunCheck traffic:pegelwartWindowParts; do
+    exports=$(objdump -T "$moduledir/pegelwart-${entry%%:*}.so" | awk '$4 == ".text" {print $NF}')
+    [ "$exports" = "${entry#*:}" ] || fail "pegelwart-${entry%%:*}.so exports: $exports"
+done
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
 grep -qx "Exec=pegelwart" "$prefix/share/applications/$id.desktop" || fail "desktop entry Exec"

@@ -8,21 +8,19 @@
 #include <QFileInfo>
 #include <QString>
 
-/// Copies the built program into folder, with the window's module that it loads from beside itself,
-/// so that the copy keeps its account fields in that folder. Returns the copy's path, or an empty
+/// Copies the built program into folder, with the modules that it loads from beside itself, so
+/// that the copy keeps its account fields in that folder. Returns the copy's path, or an empty
 /// string when a copy failed. A copy already there is kept.
 inline QString copyProgramInto(const QString& folder)
 {
     const QString program = QStringLiteral(PW_PROGRAM);
-    const QString module = QFileInfo(program).dir().filePath(QStringLiteral("pegelwart-window.so"));
     const QDir target(folder);
-    const QString programCopy = target.filePath(QStringLiteral("pegelwart"));
-    const QString moduleCopy = target.filePath(QStringLiteral("pegelwart-window.so"));
-    if (!QFile::exists(programCopy) && !QFile::copy(program, programCopy)) {
-        return {};
+    for (const char* name : {"pegelwart", "pegelwart-window.so", "pegelwart-traffic.so", "pegelwart-check.so"}) {
+        const QString file = QString::fromLatin1(name);
+        const QString copy = target.filePath(file);
+        if (!QFile::exists(copy) && !QFile::copy(QFileInfo(program).dir().filePath(file), copy)) {
+            return {};
+        }
     }
-    if (!QFile::exists(moduleCopy) && !QFile::copy(module, moduleCopy)) {
-        return {};
-    }
-    return programCopy;
+    return target.filePath(QStringLiteral("pegelwart"));
 }
