@@ -4,14 +4,14 @@
 #include "desktop/singleinstance.h"
 
 #include "desktop/activationtoken.h"
+#include "desktop/localsocket.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QVariant>
-
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QTimer>
 
 namespace {
 
@@ -19,30 +19,70 @@ const QByteArray ShowRequest = "show\n";
 const QByteArray TokenRequest = "token ";
 static_assert(sizeof("token ") - 1 + ActivationToken::MaxLength + 1 <= SingleInstance::MaxRequestLength,
               "a token request fits the line limit");
-// Where a connection keeps the token it handed over until its "show".
-const char* const TokenProperty = "activationToken";
 // Waits of a start before its window exists; a running instance answers at once.
 constexpr int ConnectTimeoutMs = 1000;
+// How much of a client's input is taken at a time; the rest waits for the next turn of the loop.
+constexpr qsizetype ReadBlockSize = 4096;
+// Out of descriptors, the queue cannot be emptied; accepting pauses rather than spinning until
+// some are free again.
+constexpr int AcceptPauseMs = 250;
 
-// Whether the other end of a connected local socket runs as this user. The folder already keeps
-// others out; this holds even where a socket was made reachable by mistake.
-bool peerIsThisUser(const QLocalSocket& socket)
+// A bare name, as opposed to a path, names a socket in the temporary folder.
+QString socketFile(QString path)
 {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    return socket.socketDescriptor() >= 0 &&
-           getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-           length == sizeof credentials && credentials.uid == getuid();
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) {
+        return path;
+    }
+    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + path;
 }
 
 } // namespace
 
+/// A later start connected to this instance.
+class SingleInstance::Client : public QObject
+{
+public:
+    Client(FileDescriptor socket, SingleInstance& instance)
+        : QObject(&instance)
+        , m_socket(std::move(socket))
+        , m_notifier(m_socket.get(), QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this, &instance] { instance.readRequests(*this); });
+    }
+
+    int socket() const { return m_socket.get(); }
+    /// Received, but not yet a whole line.
+    QByteArray& unfinishedLine() { return m_unfinishedLine; }
+    /// The token handed over for the next "show"; taking it leaves none.
+    QByteArray takeToken() { return std::exchange(m_token, {}); }
+    void setToken(QByteArray token) { m_token = std::move(token); }
+
+    /// Hangs up at once; the object goes when the event loop next turns, as it may be in the middle
+    /// of its own notifier's signal.
+    void close()
+    {
+        m_notifier.setEnabled(false);
+        m_socket.reset();
+        deleteLater();
+    }
+
+private:
+    FileDescriptor m_socket;
+    QSocketNotifier m_notifier;
+    QByteArray m_unfinishedLine;
+    QByteArray m_token;
+};
+
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent)
-    , m_socketPath(std::move(socketPath))
+    , m_socketPath(socketFile(std::move(socketPath)))
 {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The notifier goes before the descriptor it watches.
+    delete m_accepting;
+}
 
 QString SingleInstance::defaultSocketPath()
 {
@@ -57,17 +97,18 @@ SingleInstance::Claim SingleInstance::claim()
     if (m_socketPath.isEmpty()) {
         return Claim::First;
     }
-    QLocalSocket probe;
-    probe.connectToServer(m_socketPath);
-    if (probe.waitForConnected(ConnectTimeoutMs) && peerIsThisUser(probe)) {
+    const FileDescriptor probe = LocalSocket::connectTo(m_socketPath, QDeadlineTimer(ConnectTimeoutMs));
+    if (probe.isValid() && LocalSocket::peerIsThisUser(probe.get())) {
         return Claim::AlreadyRunning;
     }
     // Nobody of this user answers: a socket left there belongs to an instance that has crashed.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
-    m_server->listen(m_socketPath);
+    // Where the place cannot be had, this start runs without the guard.
+    QFile::remove(m_socketPath);
+    m_listener = LocalListener::listenAt(m_socketPath);
+    if (m_listener) {
+        m_accepting = new QSocketNotifier(m_listener->descriptor(), QSocketNotifier::Read, this);
+        connect(m_accepting, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
+    }
     return Claim::First;
 }
 
@@ -76,9 +117,8 @@ bool SingleInstance::askRunningToShow(const QByteArray& activationToken)
     if (m_socketPath.isEmpty()) {
         return false;
     }
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(ConnectTimeoutMs) || !peerIsThisUser(socket)) {
+    const FileDescriptor socket = LocalSocket::connectTo(m_socketPath, QDeadlineTimer(ConnectTimeoutMs));
+    if (!socket.isValid() || !LocalSocket::peerIsThisUser(socket.get())) {
         return false;
     }
     QByteArray request;
@@ -86,47 +126,76 @@ bool SingleInstance::askRunningToShow(const QByteArray& activationToken)
         request = TokenRequest + activationToken + '\n';
     }
     request += ShowRequest;
-    socket.write(request);
-    return socket.waitForBytesWritten(ConnectTimeoutMs);
+    return LocalSocket::writeAll(socket.get(), request, QDeadlineTimer(ConnectTimeoutMs));
 }
 
-void SingleInstance::onConnection()
+void SingleInstance::acceptClients()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(*socket)) {
-            dropClient(socket);
-            continue;
+    for (;;) {
+        LocalListener::Acceptance next = m_listener->acceptNext();
+        switch (next.outcome) {
+        case LocalListener::Outcome::NoneWaiting:
+            return;
+        case LocalListener::Outcome::NoRoom:
+            pauseAccepting();
+            return;
+        case LocalListener::Outcome::Accepted:
+            // A client of another user is hung up on at once.
+            if (LocalSocket::peerIsThisUser(next.socket.get())) {
+                new Client(std::move(next.socket), *this);
+            }
+            break;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
     }
 }
 
-void SingleInstance::readRequests(QLocalSocket* socket)
+void SingleInstance::pauseAccepting()
+{
+    m_accepting->setEnabled(false);
+    QTimer::singleShot(AcceptPauseMs, m_accepting, [notifier = m_accepting] { notifier->setEnabled(true); });
+}
+
+void SingleInstance::readRequests(Client& client)
+{
+    switch (LocalSocket::receive(client.socket(), client.unfinishedLine(), ReadBlockSize)) {
+    case LocalSocket::ReadState::NothingYet:
+        return;
+    case LocalSocket::ReadState::Ended:
+        // Its whole lines have been taken; an unfinished one is no request.
+        client.close();
+        return;
+    case LocalSocket::ReadState::Data:
+        if (!takeRequests(client)) {
+            client.close();
+        }
+        return;
+    }
+}
+
+bool SingleInstance::takeRequests(Client& client)
 {
     // A line longer than any request, ended or not, is no request of ours: its client is dropped
     // before it can fill the memory.
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(MaxRequestLength + 1);
-        if (!line.endsWith('\n')) {
-            dropClient(socket);
-            return;
+    QByteArray& received = client.unfinishedLine();
+    qsizetype start = 0;
+    for (qsizetype end = received.indexOf('\n'); end >= 0; end = received.indexOf('\n', start)) {
+        const qsizetype length = end + 1 - start;
+        if (length > MaxRequestLength) {
+            return false;
         }
-        if (line == ShowRequest) {
-            emit showRequested(socket->property(TokenProperty).toByteArray());
-            socket->setProperty(TokenProperty, {});
-        } else if (line.startsWith(TokenRequest)) {
-            const QByteArray token = line.mid(TokenRequest.size()).chopped(1);
-            socket->setProperty(TokenProperty, ActivationToken::isValid(token) ? token : QByteArray());
-        }
+        takeRequest(client, QByteArrayView(received).sliced(start, length));
+        start = end + 1;
     }
-    if (socket->bytesAvailable() >= MaxRequestLength) {
-        dropClient(socket);
-    }
+    received.remove(0, start);
+    return received.size() < MaxRequestLength;
 }
 
-void SingleInstance::dropClient(QLocalSocket* socket)
+void SingleInstance::takeRequest(Client& client, QByteArrayView line)
 {
-    socket->abort();
-    socket->deleteLater();
+    if (line == ShowRequest) {
+        emit showRequested(client.takeToken());
+    } else if (line.startsWith(TokenRequest)) {
+        const QByteArray token = line.sliced(TokenRequest.size()).chopped(1).toByteArray();
+        client.setToken(ActivationToken::isValid(token) ? token : QByteArray());
+    }
 }

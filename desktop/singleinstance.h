@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
+
+class LocalListener;
+class QSocketNotifier;
 
 /// One running program per user: the first start listens on a local socket in a folder that only
 /// this user can reach; later starts find it there and may ask it to show its window. Both ends
@@ -51,10 +53,15 @@ signals:
     void showRequested(const QByteArray& activationToken);
 
 private:
-    void onConnection();
-    void readRequests(QLocalSocket* socket);
-    static void dropClient(QLocalSocket* socket);
+    class Client;
+
+    void acceptClients();
+    void pauseAccepting();
+    void readRequests(Client& client);
+    bool takeRequests(Client& client);
+    void takeRequest(Client& client, QByteArrayView line);
 
     QString m_socketPath;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<LocalListener> m_listener;
+    QSocketNotifier* m_accepting = nullptr;
 };

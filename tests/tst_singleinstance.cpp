@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "desktop/activationtoken.h"
+#include "desktop/filedescriptor.h"
 #include "desktop/singleinstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -13,10 +15,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +67,22 @@ bool appears(const QString& path)
     return QFileInfo::exists(path);
 }
 
+// Milliseconds of processor time this process has used.
+qint64 processorTimeMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
+// The sockets a child process finds open when it starts.
+int socketsInheritedByAChild()
+{
+    QProcess list;
+    list.start(QStringLiteral("/bin/ls"), {QStringLiteral("-l"), QStringLiteral("/proc/self/fd")});
+    return list.waitForFinished(10000) ? int(list.readAllStandardOutput().count("socket:")) : -1;
+}
+
 } // namespace
 
 // One instance per user over a real local socket in the temporary runtime folder.
@@ -81,6 +105,10 @@ private slots:
     void secondStartSendsOnlyAValidToken_data();
     void secondStartSendsOnlyAValidToken();
     void tokenOfThisStartComesFromTheEnvironment();
+    void requestInPiecesBesideASilentClient();
+    void busyInstanceIsWaitedForAndAHungOneReplaced();
+    void socketsStayOutOfChildProcesses();
+    void endingInstanceRemovesOnlyItsOwnSocket();
 
 private:
     bool canActAsOtherUser() const { return geteuid() == 0; }
@@ -390,6 +418,114 @@ void TestSingleInstance::tokenOfThisStartComesFromTheEnvironment()
     if (x11.isNull()) {
         qunsetenv("DESKTOP_STARTUP_ID");
     }
+}
+
+void TestSingleInstance::requestInPiecesBesideASilentClient()
+{
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    SingleInstance running(path);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QList<QByteArray> received;
+    connect(&running, &SingleInstance::showRequested, this,
+            [&received](const QByteArray& token) { received.append(token); });
+
+    // One start connects and says nothing; another sends its request in pieces, as a busy system
+    // may deliver it.
+    QLocalSocket silent;
+    silent.connectToServer(path);
+    QVERIFY(silent.waitForConnected(1000));
+    QLocalSocket slow;
+    slow.connectToServer(path);
+    QVERIFY(slow.waitForConnected(1000));
+    for (const char* piece : {"tok", "en abc\nsh"}) {
+        slow.write(piece);
+        QVERIFY(slow.waitForBytesWritten(1000));
+        QTest::qWait(50);
+    }
+    // Neither holds up a start that asks meanwhile.
+    QVERIFY(SingleInstance(path).askRunningToShow());
+    QTRY_COMPARE(received, QList<QByteArray>{""});
+    slow.write("ow\n");
+    QVERIFY(slow.waitForBytesWritten(1000));
+    QTRY_COMPARE(received, (QList<QByteArray>{"", "abc"}));
+}
+
+void TestSingleInstance::busyInstanceIsWaitedForAndAHungOneReplaced()
+{
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const auto* listenerAddress = reinterpret_cast<const sockaddr*>(&address);
+    // An instance that hangs: it listens, but takes no connection, and its queue is full.
+    const FileDescriptor hung(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    QVERIFY(::bind(hung.get(), listenerAddress, sizeof address) == 0 && ::listen(hung.get(), 0) == 0);
+    std::vector<FileDescriptor> queued;
+    for (;;) {
+        FileDescriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (::connect(client.get(), listenerAddress, sizeof address) != 0) {
+            QCOMPARE(errno, EAGAIN);
+            break;
+        }
+        queued.push_back(std::move(client));
+        QVERIFY(queued.size() < 100);
+    }
+
+    // A start waits as long as it would for a busy instance, asleep, then gives up.
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 processorBefore = processorTimeMs();
+    QVERIFY(!SingleInstance(path).askRunningToShow());
+    QVERIFY2(waited.elapsed() >= 900 && waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(processorTimeMs() - processorBefore < 300, "waited by trying again and again");
+    // The next start takes its place, as it would a crashed one's.
+    SingleInstance next(path);
+    QCOMPARE(next.claim(), SingleInstance::Claim::First);
+    QCOMPARE(SingleInstance(path).claim(), SingleInstance::Claim::AlreadyRunning);
+}
+
+void TestSingleInstance::socketsStayOutOfChildProcesses()
+{
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    const int before = socketsInheritedByAChild();
+    QVERIFY(before >= 0);
+    SingleInstance running(path);
+    QCOMPARE(running.claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+    QLocalSocket client;
+    client.connectToServer(path);
+    QVERIFY(client.waitForConnected(1000));
+    client.write("show\n");
+    QTRY_COMPARE(shown.count(), 1);
+    // A browser the program opens must hold neither end: after a crash, a listener kept alive in
+    // it would still take connections, and every later start would take it for the program.
+    QCOMPARE(socketsInheritedByAChild(), before);
+}
+
+void TestSingleInstance::endingInstanceRemovesOnlyItsOwnSocket()
+{
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("pegelwart.socket"));
+    auto first = std::make_unique<SingleInstance>(path);
+    QCOMPARE(first->claim(), SingleInstance::Claim::First);
+    // The socket is made elsewhere and moved in; nothing of the making is left.
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("pegelwart.socket")});
+
+    // A later start that found the first deaf has put its own socket there.
+    QVERIFY(QFile::remove(path));
+    auto second = std::make_unique<SingleInstance>(path);
+    QCOMPARE(second->claim(), SingleInstance::Claim::First);
+    QSignalSpy shown(second.get(), &SingleInstance::showRequested);
+    first.reset();
+    QVERIFY(SingleInstance(path).askRunningToShow());
+    QTRY_COMPARE(shown.count(), 1);
+    second.reset();
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
