@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMouseEvent>
 
 QIcon LinkPicture::pictureIcon(const QString& file)
@@ -31,7 +32,9 @@ LinkPicture::LinkPicture(QWidget* parent)
 void LinkPicture::setPictureFile(const QString& file)
 {
     m_file = file;
-    m_picture = file.isEmpty() ? QIcon() : pictureIcon(file);
+    // Only the picture's header is read here; the picture itself when it is first drawn.
+    m_plainSize = file.isEmpty() ? QSize() : QImageReader(file).size();
+    m_picture = QIcon();
     m_renderedSize = {};
     renderPicture();
 }
@@ -68,5 +71,14 @@ void LinkPicture::renderPicture()
     }
     m_renderedSize = size();
     m_renderedScale = scale;
+    // The icon picks the smallest picture that covers the drawn area, and the plain one whenever
+    // it does: the @2x file is read only where the plain one falls short.
+    const QSize drawn = size() * scale;
+    const bool plainCovers = m_plainSize.isValid() && qint64(m_plainSize.width()) * m_plainSize.height() >=
+                                                          qint64(drawn.width()) * drawn.height();
+    if (m_picture.isNull() || (!plainCovers && !m_withTwice)) {
+        m_picture = plainCovers ? QIcon(m_file) : pictureIcon(m_file);
+        m_withTwice = !plainCovers;
+    }
     setPixmap(m_picture.pixmap(size(), scale));
 }

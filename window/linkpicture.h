@@ -32,8 +32,12 @@ protected:
 private:
     void renderPicture();
     QString m_file;
-    /// The picture, read once; it keeps the sizes it has drawn.
+    /// The plain picture's size, from its header.
+    QSize m_plainSize;
+    /// The picture, read when first drawn; it keeps the sizes it has drawn.
     QIcon m_picture;
+    /// m_picture holds the @2x variant too.
+    bool m_withTwice = false;
     /// What the shown pixmap was drawn for, so that a show or resize that changes neither size nor
     /// scale draws nothing again.
     QSize m_renderedSize;
