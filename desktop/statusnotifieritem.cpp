@@ -171,6 +171,15 @@ void StatusNotifierItem::setIcon(const QString& themeName, const QList<SniPixmap
 {
     m_iconName = themeName;
     m_pixmaps = pixmaps;
+    m_pixmapSource = {};
+    emitSignal(QStringLiteral("NewIcon"));
+}
+
+void StatusNotifierItem::setIcon(const QString& themeName, PixmapSource pixmaps)
+{
+    m_iconName = themeName;
+    m_pixmaps.reset();
+    m_pixmapSource = std::move(pixmaps);
     emitSignal(QStringLiteral("NewIcon"));
 }
 
@@ -281,7 +290,10 @@ QVariant StatusNotifierItem::itemProperty(const QString& name) const
         return m_iconName;
     }
     if (name == QLatin1String("IconPixmap")) {
-        return QVariant::fromValue(m_pixmaps);
+        if (!m_pixmaps) {
+            m_pixmaps = m_pixmapSource ? m_pixmapSource() : QList<SniPixmap>();
+        }
+        return QVariant::fromValue(*m_pixmaps);
     }
     if (name == QLatin1String("OverlayIconPixmap") || name == QLatin1String("AttentionIconPixmap")) {
         return QVariant::fromValue(QList<SniPixmap>());

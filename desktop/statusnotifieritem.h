@@ -9,6 +9,9 @@
 #include <QDBusVirtualObject>
 #include <QPoint>
 
+#include <functional>
+#include <optional>
+
 class QDBusServiceWatcher;
 
 /// One picture of the icon as the StatusNotifierItem protocol carries it: ARGB32 pixels, row by
@@ -35,7 +38,10 @@ public:
     /// The menu a tray host opens on a right press of the icon.
     DBusMenu& menu() { return m_menu; }
 
+    /// Makes the pictures of the icon; asked only when a tray first reads them.
+    using PixmapSource = std::function<QList<SniPixmap>()>;
     void setIcon(const QString& themeName, const QList<SniPixmap>& pixmaps);
+    void setIcon(const QString& themeName, PixmapSource pixmaps);
     void setToolTip(const QString& text);
     QString toolTip() const { return m_toolTip; }
 
@@ -79,7 +85,9 @@ private:
     QString m_title;
     QString m_toolTip;
     QString m_iconName;
-    QList<SniPixmap> m_pixmaps;
+    /// The icon's pictures once made; until then m_pixmapSource makes them.
+    mutable std::optional<QList<SniPixmap>> m_pixmaps;
+    PixmapSource m_pixmapSource;
     QString m_serviceName;
     bool m_shown = false;
     bool m_trayPresent = false;

@@ -34,6 +34,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -222,7 +224,6 @@ void TestMainWindow::captionsKeysAndFonts()
     QCOMPARE(lan->checkState(), Qt::PartiallyChecked); // grayed until the load applies the stored state
     form->load();
     QCOMPARE(form->windowTitle(), QStringLiteral("Pegelwart"));
-    QVERIFY(!form->windowIcon().isNull());
 
     const QList<QPair<QString, QString>> captions = {{"checkButton", "&Prüfen"},
                                                      {"hideButton", "&Ausblenden"},
@@ -274,6 +275,17 @@ void TestMainWindow::captionsKeysAndFonts()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(form->statusBar()->geometry().bottom() >= form->height() - 2);
+
+    // The window gets the program's icon, in all its sizes, once its first frame is drawn.
+    QTRY_VERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->windowIcon().availableSizes(),
+             (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)}));
+    const QImage shown =
+        form->windowIcon().pixmap(QSize(64, 64), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage file =
+        QImage(QStringLiteral(":/pegelwart-64.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(shown.size(), file.size());
+    QVERIFY(std::equal(shown.constBits(), shown.constBits() + shown.sizeInBytes(), file.constBits()));
 }
 
 void TestMainWindow::tabOrder()

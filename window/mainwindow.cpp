@@ -11,6 +11,7 @@
 #include "settings/storedtext.h"
 #include "util/twips.h"
 #include "window/linkpicture.h"
+#include "window/programicon.h"
 #include "window/trayicon.h"
 
 #include <QAction>
@@ -87,11 +88,6 @@ MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         m_dpi = screen->logicalDotsPerInch();
     }
-    QIcon icon;
-    for (const char* size : {"-16", "-32", "-64", ""}) {
-        icon.addFile(QStringLiteral(":/pegelwart%1.png").arg(QLatin1String(size)));
-    }
-    setWindowIcon(icon);
     createControls();
     m_layoutForm = std::make_unique<WindowLayoutTwips>(this, m_dpi);
     m_placementForm = std::make_unique<WindowPlacementTwips>(this, m_dpi);
@@ -358,7 +354,7 @@ void MainWindow::load()
     if (m_startMode == StartMode::Autostart && (accountDataComplete(*this) || accountComing)) {
         m_check.startAutomaticCheck();
     }
-    m_tray->add(windowIcon(), QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
+    m_tray->add(m_programIcon, QLatin1Char(' ') + ProgramName + QStringLiteral(": Klicken für Dialog ... "));
     if (startsHidden()) {
         hideToTray(HideCause::AutomaticStart);
     }
@@ -611,6 +607,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // asks it to quit. The window would only hide, and pending edits would be lost.
     if (watched == qApp && event->type() == QEvent::Quit && !isUnloaded()) {
         requestUnload(UnloadReason::SessionEnd);
+    }
+    // The window manager's copy of the icon is read from its pictures after the first frame, not
+    // before it.
+    if (event->type() == QEvent::Paint && watched == centralWidget() &&
+        windowIcon().cacheKey() != m_programIcon.cacheKey()) {
+        QTimer::singleShot(0, this, [this] { setWindowIcon(m_programIcon); });
     }
     // A click or a key anywhere in the window means the user works in it.
     switch (event->type()) {

@@ -12,6 +12,7 @@
 #include "desktop/desktopnotifier.h"
 #include "window/hideway.h"
 #include "window/linkactions.h"
+#include "window/programicon.h"
 #include "window/windowgeometry.h"
 #include "window/windowparts.h"
 
@@ -179,6 +180,8 @@ private:
     /// compositor gives a new window is not the user's doing.
     bool m_shownByProgram = false;
     QTimer m_ticker;
+    /// The program's icon, for the tray and, from the first frame on, the window.
+    QIcon m_programIcon = programIcon();
     double m_dpi = 96.0;
     ResizeLayout m_resize;
     std::unique_ptr<WindowLayoutTwips> m_layoutForm;

@@ -114,7 +114,8 @@ void TrayIcon::add(const QIcon& icon, const QString& tip)
     m_tip = trayTipText(tip);
     m_added = true;
     const QString themeName = QGuiApplication::desktopFileName();
-    m_item->setIcon(hicolorHasAppIcon(themeName) ? themeName : QString(), busPixmaps(icon));
+    // The pictures are made when a tray first asks for them.
+    m_item->setIcon(hicolorHasAppIcon(themeName) ? themeName : QString(), [icon] { return busPixmaps(icon); });
     m_item->setToolTip(m_tip);
     // Offered on the bus even without a tray there: a tray that starts later finds it.
     m_item->show();
