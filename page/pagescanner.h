@@ -22,6 +22,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -597,17 +598,7 @@ private:
 
     void keepRow()
     {
-        QString streamed;
-        QStringView figure;
-        if (std::is_same_v<Unit, char> && !m_figureStreamed) {
-            figure = keptFigure();
-        } else {
-            streamed = m_figure.text();
-            figure = streamed;
-        }
-        const double value = Numbers::readNumber(figure);
-        const float trafficMB = Numbers::roundToSingle(value);
-        const FigureKind kind = figureKind(figure, value);
+        const auto [trafficMB, kind] = readFigure();
         if constexpr (std::is_same_v<Unit, char16_t>) {
             m_rows.addOlder(qView(m_label), trafficMB, kind);
         } else if (isAscii(m_label)) {
@@ -617,6 +608,29 @@ private:
             m_rows.addOlder(m_labelText, trafficMB, kind);
         }
         dropLongLabel();
+    }
+
+    // A figure of digits, points and a comma, as nearly all are, is read from its bytes: such a
+    // text names no word and is never beyond a single's range.
+    std::pair<float, FigureKind> readFigure()
+    {
+        if constexpr (std::is_same_v<Unit, char>) {
+            if (!m_figureStreamed) {
+                if (const std::optional<double> plain = Numbers::readPlainFigure(m_figureBytes)) {
+                    return {Numbers::roundToSingle(*plain), FigureKind::Number};
+                }
+            }
+        }
+        QString streamed;
+        QStringView figure;
+        if (std::is_same_v<Unit, char> && !m_figureStreamed) {
+            figure = keptFigure();
+        } else {
+            streamed = m_figure.text();
+            figure = streamed;
+        }
+        const double value = Numbers::readNumber(figure);
+        return {Numbers::roundToSingle(value), figureKind(figure, value)};
     }
 
     // Blanks after the last cell end are the page's indentation, not a cell.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace Numbers {
 
@@ -193,6 +194,57 @@ double readNumber(QStringView text)
     return NumberScanner(text, false).read();
 }
 
+// The quotient NumberScanner reads such a figure as: its significant digits as a whole number over
+// the power of ten of its fraction's digits, both exact.
+std::optional<double> readPlainFigure(std::string_view bytes)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '.'; };
+    size_t i = 0;
+    const size_t size = bytes.size();
+    const auto skipBlanks = [&] {
+        while (i < size && isBlank(bytes[i])) {
+            ++i;
+        }
+    };
+    skipBlanks();
+    bool negative = false;
+    if (i < size && (bytes[i] == '-' || bytes[i] == '+')) {
+        negative = bytes[i++] == '-';
+        skipBlanks();
+    }
+    if (i == size || bytes[i] < '0' || bytes[i] > '9') {
+        return std::nullopt;
+    }
+    quint64 mantissa = 0;
+    int significant = 0;
+    size_t fractionDigits = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9') {
+            fractionDigits += point ? 1 : 0;
+            if (mantissa != 0 || c != '0') {
+                if (++significant > 15) {
+                    return std::nullopt;
+                }
+                mantissa = mantissa * 10 + quint64(c - '0');
+            }
+        } else if (c == ',' && !point) {
+            point = true;
+        } else if (!isBlank(c)) {
+            break;
+        }
+    }
+    if ((i < size && (bytes[i] == 'e' || bytes[i] == 'E')) || fractionDigits >= ExactPowersOfTen.size()) {
+        return std::nullopt;
+    }
+    const double value = double(mantissa) / ExactPowersOfTen[fractionDigits];
+    if (value == 0.0) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
 qsizetype readNumberLength(QStringView text)
 {
     return NumberScanner(text, false).length();
@@ -218,23 +270,32 @@ QString formatSingle(float value, const QLocale& locale)
     return text;
 }
 
+namespace {
+
+// printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on. Gives the
+// end of the characters written, a finite value's with "e" for the exponent.
+char* singleChars(std::array<char, 32>& buffer, float value)
+{
+    const double number = value == 0.0f ? 0.0 : double(value);
+    return std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7).ptr;
+}
+
+} // namespace
+
 void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint)
 {
     if (!std::isfinite(value)) {
         text += locale.toString(value);
         return;
     }
-    // printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on.
-    const double number = value == 0.0f ? 0.0 : double(value);
     std::array<char, 32> buffer{};
-    const std::to_chars_result result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7);
-    const qsizetype length = result.ptr - buffer.data();
-    const char* const point = std::find(buffer.data(), result.ptr, '.');
+    const char* const end = singleChars(buffer, value);
+    const qsizetype length = end - buffer.data();
+    const char* const point = std::find(std::as_const(buffer).data(), end, '.');
     qsizetype at = text.size();
-    text.resize(at + length + (point != result.ptr ? decimalPoint.size() - 1 : 0));
+    text.resize(at + length + (point != end ? decimalPoint.size() - 1 : 0));
     QChar* const out = text.data();
-    for (const char* c = buffer.data(); c != result.ptr; ++c) {
+    for (const char* c = buffer.data(); c != end; ++c) {
         if (c == point) {
             std::copy(decimalPoint.begin(), decimalPoint.end(), out + at);
             at += decimalPoint.size();
@@ -242,6 +303,19 @@ void appendSingle(QString& text, float value, const QLocale& locale, QStringView
             out[at++] = QLatin1Char(*c == 'e' ? 'E' : *c);
         }
     }
+}
+
+void appendSingle(QByteArray& text, float value)
+{
+    if (!std::isfinite(value)) {
+        text += QLocale::c().toString(value).toLatin1();
+        return;
+    }
+    std::array<char, 32> buffer{};
+    const char* const end = singleChars(buffer, value);
+    const qsizetype at = text.size();
+    text.resize(at + (end - buffer.data()));
+    std::transform(std::as_const(buffer).data(), end, text.data() + at, [](char c) { return c == 'e' ? 'E' : c; });
 }
 
 } // namespace Numbers
