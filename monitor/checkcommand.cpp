@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -176,7 +177,7 @@ void appendMonthLabel(QString& text, const TrafficMonths& months, qsizetype inde
 
 // Most labels are printable ASCII, short, and without "|": they are written as they stand, without
 // the blanks at their ends. The others are made harmless in text, which holds nothing worth keeping.
-void appendMonthLabel(QByteArray& bytes, const TrafficMonths& months, qsizetype index, QString& text)
+void appendMonthLabel(std::string& bytes, const TrafficMonths& months, qsizetype index, QString& text)
 {
     if (const std::optional<QLatin1StringView> latin1 = months.latin1Label(index);
         latin1 && latin1->size() <= MaxLabelLength &&
@@ -188,12 +189,12 @@ void appendMonthLabel(QByteArray& bytes, const TrafficMonths& months, qsizetype 
         while (label.endsWith(QLatin1Char(' '))) {
             label.chop(1);
         }
-        bytes.append(label.data(), label.size());
+        bytes.append(label.data(), size_t(label.size()));
         return;
     }
     text.resize(0);
     appendMonthLabel(text, months, index);
-    bytes += text.toUtf8();
+    bytes += text.toStdString();
 }
 
 // "verein:geheim@www.example.de": what stands before the host's "@" is a login and a password.
@@ -440,8 +441,8 @@ void writePluginOutput(const CheckResult& result, const std::function<void(QByte
     }
     text += QLatin1Char('\n');
     // The months go out in pieces of about this many bytes, so that their text is never whole.
-    constexpr qsizetype PieceSize = 1 << 15;
-    QByteArray bytes = text.toUtf8();
+    constexpr size_t PieceSize = 1 << 15;
+    std::string bytes = text.toStdString();
     bytes.reserve(PieceSize + 1024);
     for (qsizetype i = 0; i < result.months.size(); ++i) {
         appendMonthLabel(bytes, result.months, i, text);
@@ -449,11 +450,11 @@ void writePluginOutput(const CheckResult& result, const std::function<void(QByte
         Numbers::appendSingle(bytes, result.months.trafficMB(i));
         bytes += '\n';
         if (bytes.size() >= PieceSize) {
-            write(bytes);
-            bytes.resize(0);
+            write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            bytes.clear();
         }
     }
-    write(bytes);
+    write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 QString formatPrometheus(const CheckResult& result)

@@ -69,13 +69,35 @@ inline qsizetype findText(View<char16_t> text, View<char16_t> what, qsizetype fr
     return qView(text).indexOf(qView(what), from);
 }
 
+// The marks are searched in every block of a long page: sixteen places at a time are ruled out
+// where neither the mark's first nor its last byte stands where it would.
 inline qsizetype findText(View<char> text, View<char> what, qsizetype from)
 {
-    if (from >= qsizetype(text.size())) {
+    const qsizetype size = qsizetype(text.size());
+    const qsizetype length = qsizetype(what.size());
+    if (from > size - length) {
         return -1;
     }
-    const void* const hit = memmem(text.data() + from, text.size() - size_t(from), what.data(), what.size());
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+    const char* const data = text.data();
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(what.front());
+    const __m128i last = _mm_set1_epi8(what.back());
+    for (; i + 16 + length - 1 <= size; i += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + length - 1));
+        unsigned candidates =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const qsizetype at = i + std::countr_zero(candidates);
+            if (std::memcmp(data + at, what.data(), size_t(length)) == 0) {
+                return at;
+            }
+        }
+    }
+#endif
+    const void* const hit = memmem(data + i, size_t(size - i), what.data(), what.size());
+    return hit ? static_cast<const char*>(hit) - data : -1;
 }
 
 inline qsizetype findUnit(View<char16_t> text, char16_t what, qsizetype from)

@@ -291,9 +291,9 @@ void TestNumbers::appendSingleBytes_data()
 void TestNumbers::appendSingleBytes()
 {
     QFETCH(float, value);
-    QByteArray bytes("x\t");
+    std::string bytes("x\t");
     Numbers::appendSingle(bytes, value);
-    QCOMPARE(bytes, "x\t" + Numbers::formatSingle(value, QLocale::c()).toLatin1());
+    QCOMPARE(QString::fromStdString(bytes), "x\t" + Numbers::formatSingle(value, QLocale::c()));
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

@@ -305,17 +305,17 @@ void appendSingle(QString& text, float value, const QLocale& locale, QStringView
     }
 }
 
-void appendSingle(QByteArray& text, float value)
+void appendSingle(std::string& text, float value)
 {
     if (!std::isfinite(value)) {
-        text += QLocale::c().toString(value).toLatin1();
+        text += QLocale::c().toString(value).toStdString();
         return;
     }
     std::array<char, 32> buffer{};
     const char* const end = singleChars(buffer, value);
-    const qsizetype at = text.size();
-    text.resize(at + (end - buffer.data()));
-    std::transform(std::as_const(buffer).data(), end, text.data() + at, [](char c) { return c == 'e' ? 'E' : c; });
+    for (const char* c = buffer.data(); c != end; ++c) {
+        text += *c == 'e' ? 'E' : *c;
+    }
 }
 
 } // namespace Numbers

@@ -3,11 +3,11 @@
 
 #pragma once
 
-#include <QByteArray>
 #include <QLocale>
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Numbers {
@@ -40,6 +40,6 @@ QString formatSingle(float value, const QLocale& locale = QLocale());
 /// decimalPoint is locale.decimalPoint(), which a caller that appends many numbers asks for once.
 void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint);
 /// Appends formatSingle(value, QLocale::c()) to text, in its ASCII bytes.
-void appendSingle(QByteArray& text, float value);
+void appendSingle(std::string& text, float value);
 
 } // namespace Numbers
