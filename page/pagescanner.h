@@ -520,6 +520,9 @@ public:
 private:
     void addToCell(View<Unit> part)
     {
+        if (part.empty()) {
+            return;
+        }
         if (m_cell == 0) {
             addToLabel(part);
         } else if (m_cell == 1) {
@@ -670,7 +673,10 @@ private:
             keepRow();
         }
         m_label.resize(0);
-        m_figure.clear();
+        // Bytes reach the figure's text only once they are streamed.
+        if (std::is_same_v<Unit, char16_t> || m_figureStreamed) {
+            m_figure.clear();
+        }
         m_figureBytes.resize(0);
         m_figureStreamed = false;
         m_figureCut.clear();
