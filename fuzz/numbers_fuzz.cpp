@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The number reader against the C library's strtod on the characters of the same number, and the
-// hint on a typed limit, which reads the number the same way.
+// The number reader against the C library's strtod on the characters of the same number, the
+// reading of a figure's bytes against it, and the hint on a typed limit, which reads the number the
+// same way.
 #include "fuzzcheck.h"
 
 #include "check/entryhints.h"
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     const double raw = input.ConsumeFloatingPoint<double>();
-    const QString text = Fuzz::text(input.ConsumeRemainingBytesAsString());
+    const std::string bytes = input.ConsumeRemainingBytesAsString();
+    const QString text = Fuzz::text(bytes);
 
     const Reading expected = readByHand(text);
     const double value = Numbers::readNumber(text);
@@ -103,6 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float figure = Numbers::readFigure(text);
     FUZZ_CHECK(figure == Numbers::roundToSingle(Numbers::readNumber(pointed)));
     FUZZ_CHECK(std::isfinite(figure));
+
+    // A figure read from its bytes reads as its text does once points are left out and commas
+    // made points, sign of a zero included.
+    if (const std::optional<double> plain = Numbers::readPlainFigure(bytes)) {
+        QString figureText = QString::fromUtf8(bytes);
+        figureText.remove(u'.').replace(u',', u'.');
+        const double read = Numbers::readNumber(figureText);
+        FUZZ_CHECK(*plain == read && std::signbit(*plain) == std::signbit(read));
+    }
 
     for (const double d : {raw, value, -value, double(HUGE_VAL), double(-HUGE_VAL)}) {
         const float single = Numbers::roundToSingle(d);
