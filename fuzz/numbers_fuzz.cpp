@@ -11,7 +11,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -114,6 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double read = Numbers::readNumber(figureText);
         FUZZ_CHECK(*plain == read && std::signbit(*plain) == std::signbit(read));
     }
+
+    // A single is written as printf's %.7G writes it (minus zero as zero), as the general
+    // conversion gives it.
+    const float rawSingle = Numbers::roundToSingle(raw);
+    std::array<char, 32> general{};
+    const char* const generalEnd =
+        std::to_chars(general.data(), general.data() + general.size(), rawSingle == 0.0f ? 0.0 : double(rawSingle),
+                      std::chars_format::general, 7)
+            .ptr;
+    QString printed = QString::fromLatin1(general.data(), generalEnd - general.data());
+    printed.replace(u'e', u'E');
+    FUZZ_CHECK(Numbers::formatSingle(rawSingle, QLocale::c()) == printed);
 
     for (const double d : {raw, value, -value, double(HUGE_VAL), double(-HUGE_VAL)}) {
         const float single = Numbers::roundToSingle(d);

@@ -272,10 +272,87 @@ QString formatSingle(float value, const QLocale& locale)
 
 namespace {
 
+// The characters of a single from 1E-03 to below 1E+07 as printf's %.7G writes them, without the
+// general conversion, which took a tenth of the time of a long listing. The single is its 24-bit
+// mantissa over a power of two, so its seven significant digits are that mantissa times a power of
+// ten over the same power of two, rounded once to the nearest, on a tie to the even one: all of it
+// whole numbers within 64 bits. nullptr for a value outside that range, or one whose rounding
+// carries into an eighth digit.
+char* fixedSingleChars(std::array<char, 32>& buffer, float value)
+{
+    const float magnitude = std::abs(value);
+    if (!(magnitude >= 1e-3f && magnitude < 1e7f)) {
+        return nullptr;
+    }
+    static constexpr std::array<quint64, 10> Powers = {1,      10,      100,      1000,      10000,
+                                                       100000, 1000000, 10000000, 100000000, 1000000000};
+    int binaryExponent = 0;
+    const quint64 mantissa = quint64(std::ldexp(std::frexp(magnitude, &binaryExponent), 24));
+    // magnitude is mantissa / 2^shift, shift from 0 to 33.
+    const int shift = 24 - binaryExponent;
+    const quint64 low = 1000000ULL << shift;
+    const quint64 high = 10000000ULL << shift;
+    // The decimal exponent X, so that 10^X <= magnitude < 10^(X + 1): from the logarithm, then
+    // checked exactly, since the logarithm may be off by one next to a power of ten.
+    int exponent = int(std::floor(std::log10(double(magnitude))));
+    const auto scaled = [&](int decimalExponent) { return mantissa * Powers[size_t(6 - decimalExponent)]; };
+    exponent = std::clamp(exponent, -3, 6);
+    if (scaled(exponent) < low) {
+        --exponent;
+    } else if (scaled(exponent) >= high) {
+        ++exponent;
+    }
+    if (exponent < -3 || exponent > 6 || scaled(exponent) < low || scaled(exponent) >= high) {
+        return nullptr;
+    }
+    const quint64 exact = scaled(exponent);
+    quint64 digits = exact >> shift;
+    if (shift > 0) {
+        const quint64 rest = exact - (digits << shift);
+        const quint64 half = 1ULL << (shift - 1);
+        if (rest > half || (rest == half && (digits & 1) != 0)) {
+            ++digits;
+        }
+    }
+    if (digits >= 10000000) {
+        return nullptr;
+    }
+    std::array<char, 7> significant{};
+    for (int i = 6; i >= 0; --i) {
+        significant[size_t(i)] = char('0' + digits % 10);
+        digits /= 10;
+    }
+    // Trailing zeros of the fraction are left out, and the point with them where none is left.
+    int last = 6;
+    while (last > 0 && significant[size_t(last)] == '0') {
+        --last;
+    }
+    char* out = buffer.data();
+    if (value < 0) {
+        *out++ = '-';
+    }
+    if (exponent >= 0) {
+        out = std::copy_n(significant.data(), exponent + 1, out);
+        if (last > exponent) {
+            *out++ = '.';
+            out = std::copy(significant.data() + exponent + 1, significant.data() + last + 1, out);
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        out = std::copy(significant.data(), significant.data() + last + 1, out);
+    }
+    return out;
+}
+
 // printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on. Gives the
 // end of the characters written, a finite value's with "e" for the exponent.
 char* singleChars(std::array<char, 32>& buffer, float value)
 {
+    if (char* const end = fixedSingleChars(buffer, value)) {
+        return end;
+    }
     const double number = value == 0.0f ? 0.0 : double(value);
     return std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7).ptr;
 }
