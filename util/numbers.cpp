@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -286,15 +287,16 @@ char* fixedSingleChars(std::array<char, 32>& buffer, float value)
     }
     static constexpr std::array<quint64, 10> Powers = {1,      10,      100,      1000,      10000,
                                                        100000, 1000000, 10000000, 100000000, 1000000000};
-    int binaryExponent = 0;
-    const quint64 mantissa = quint64(std::ldexp(std::frexp(magnitude, &binaryExponent), 24));
-    // magnitude is mantissa / 2^shift, shift from 0 to 33.
-    const int shift = 24 - binaryExponent;
+    // magnitude is mantissa / 2^shift, shift from 0 to 33: in range it is a normal single.
+    const quint32 bits = std::bit_cast<quint32>(magnitude);
+    const int biasedExponent = int(bits >> 23);
+    const quint64 mantissa = (bits & 0x7fffffu) | 0x800000u;
+    const int shift = 150 - biasedExponent;
     const quint64 low = 1000000ULL << shift;
     const quint64 high = 10000000ULL << shift;
-    // The decimal exponent X, so that 10^X <= magnitude < 10^(X + 1): from the logarithm, then
-    // checked exactly, since the logarithm may be off by one next to a power of ten.
-    int exponent = int(std::floor(std::log10(double(magnitude))));
+    // The decimal exponent X, so that 10^X <= magnitude < 10^(X + 1): the power of two's times
+    // log10(2) (1233 / 4096, rounded down), which is X or one below it, then checked exactly.
+    int exponent = ((biasedExponent - 127) * 1233) >> 12;
     const auto scaled = [&](int decimalExponent) { return mantissa * Powers[size_t(6 - decimalExponent)]; };
     exponent = std::clamp(exponent, -3, 6);
     if (scaled(exponent) < low) {
@@ -318,9 +320,8 @@ char* fixedSingleChars(std::array<char, 32>& buffer, float value)
         return nullptr;
     }
     std::array<char, 7> significant{};
-    for (int i = 6; i >= 0; --i) {
-        significant[size_t(i)] = char('0' + digits % 10);
-        digits /= 10;
+    for (quint32 rest = quint32(digits), i = 7; i-- > 0; rest /= 10) {
+        significant[i] = char('0' + rest % 10);
     }
     // Trailing zeros of the fraction are left out, and the point with them where none is left.
     int last = 6;
