@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -152,14 +153,18 @@ std::optional<QByteArray> readBody(const QString& path)
     return file.readAll();
 }
 
-// The body is read as the program reads a received one: in pieces as a network delivers them, in the
-// charset the page names, into months.
+// The body is read as the program reads a received one: in pieces as a network delivers them, each
+// copied into the same buffer as the transfer copies it, in the charset the page names, into months.
 std::optional<TrafficMonths> readMonths(QByteArrayView body)
 {
     constexpr qsizetype PieceBytes = 1 << 16;
     PageReader reader("text/html");
+    QByteArray piece;
     for (qsizetype pos = 0; pos < body.size() && !reader.isDone(); pos += PieceBytes) {
-        reader.addBytes(body.sliced(pos, std::min(PieceBytes, body.size() - pos)));
+        const QByteArrayView received = body.sliced(pos, std::min(PieceBytes, body.size() - pos));
+        piece.resize(received.size());
+        std::memcpy(piece.data(), received.data(), size_t(received.size()));
+        reader.addBytes(piece);
     }
     return reader.finish();
 }

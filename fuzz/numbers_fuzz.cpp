@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The number reader against the C library's strtod on the characters of the same number, and the
-// hint on a typed limit, which reads the number the same way.
+// The number reader against the C library's strtod on the characters of the same number, the
+// reading of a figure's bytes against it, and the hint on a typed limit, which reads the number the
+// same way.
 #include "fuzzcheck.h"
 
 #include "check/entryhints.h"
@@ -10,7 +11,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -85,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     const double raw = input.ConsumeFloatingPoint<double>();
-    const QString text = Fuzz::text(input.ConsumeRemainingBytesAsString());
+    const std::string bytes = input.ConsumeRemainingBytesAsString();
+    const QString text = Fuzz::text(bytes);
 
     const Reading expected = readByHand(text);
     const double value = Numbers::readNumber(text);
@@ -103,6 +107,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float figure = Numbers::readFigure(text);
     FUZZ_CHECK(figure == Numbers::roundToSingle(Numbers::readNumber(pointed)));
     FUZZ_CHECK(std::isfinite(figure));
+
+    // A figure read from its bytes reads as its text does once points are left out and commas
+    // made points, sign of a zero included.
+    if (const std::optional<double> plain = Numbers::readPlainFigure(bytes)) {
+        QString figureText = QString::fromUtf8(bytes);
+        figureText.remove(u'.').replace(u',', u'.');
+        const double read = Numbers::readNumber(figureText);
+        FUZZ_CHECK(*plain == read && std::signbit(*plain) == std::signbit(read));
+    }
+
+    // A single is written as printf's %.7G writes it (minus zero as zero), as the general
+    // conversion gives it.
+    const float rawSingle = Numbers::roundToSingle(raw);
+    std::array<char, 32> general{};
+    const char* const generalEnd =
+        std::to_chars(general.data(), general.data() + general.size(), rawSingle == 0.0f ? 0.0 : double(rawSingle),
+                      std::chars_format::general, 7)
+            .ptr;
+    QString printed = QString::fromLatin1(general.data(), generalEnd - general.data());
+    printed.replace(u'e', u'E');
+    FUZZ_CHECK(Numbers::formatSingle(rawSingle, QLocale::c()) == printed);
 
     for (const double d : {raw, value, -value, double(HUGE_VAL), double(-HUGE_VAL)}) {
         const float single = Numbers::roundToSingle(d);

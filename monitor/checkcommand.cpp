@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -172,6 +173,28 @@ void appendMonthLabel(QString& text, const TrafficMonths& months, qsizetype inde
         const QString label = months.label(index);
         appendMonthLabel(text, label.constData(), label.constData() + label.size());
     }
+}
+
+// Most labels are printable ASCII, short, and without "|": they are written as they stand, without
+// the blanks at their ends. The others are made harmless in text, which holds nothing worth keeping.
+void appendMonthLabel(std::string& bytes, const TrafficMonths& months, qsizetype index, QString& text)
+{
+    if (const std::optional<QLatin1StringView> latin1 = months.latin1Label(index);
+        latin1 && latin1->size() <= MaxLabelLength &&
+        std::all_of(latin1->begin(), latin1->end(), [](char c) { return c >= ' ' && c <= '~' && c != '|'; })) {
+        QLatin1StringView label = *latin1;
+        while (label.startsWith(QLatin1Char(' '))) {
+            label = label.sliced(1);
+        }
+        while (label.endsWith(QLatin1Char(' '))) {
+            label.chop(1);
+        }
+        bytes.append(label.data(), size_t(label.size()));
+        return;
+    }
+    text.resize(0);
+    appendMonthLabel(text, months, index);
+    bytes += text.toStdString();
 }
 
 // "verein:geheim@www.example.de": what stands before the host's "@" is a login and a password.
@@ -398,12 +421,12 @@ QString pluginTextLine(QString text)
 
 QString formatPluginOutput(const CheckResult& result)
 {
-    QString text;
-    writePluginOutput(result, [&text](QStringView piece) { text += piece; });
-    return text;
+    QByteArray bytes;
+    writePluginOutput(result, [&bytes](QByteArrayView piece) { bytes += piece; });
+    return QString::fromUtf8(bytes);
 }
 
-void writePluginOutput(const CheckResult& result, const std::function<void(QStringView)>& write)
+void writePluginOutput(const CheckResult& result, const std::function<void(QByteArrayView)>& write)
 {
     QString text = QStringLiteral("TRAFFIC %1 - %2").arg(statusWord(result.status), pluginTextLine(result.summary));
     if (result.currentMB && result.limitMB) {
@@ -417,21 +440,21 @@ void writePluginOutput(const CheckResult& result, const std::function<void(QStri
                          plainNumber(*result.projectedMB));
     }
     text += QLatin1Char('\n');
-    // The months go out in pieces of about this many characters, so that their text is never whole.
-    constexpr qsizetype PieceSize = 1 << 15;
-    const QLocale c = QLocale::c();
-    const QString decimalPoint = c.decimalPoint();
+    // The months go out in pieces of about this many bytes, so that their text is never whole.
+    constexpr size_t PieceSize = 1 << 15;
+    std::string bytes = text.toStdString();
+    bytes.reserve(PieceSize + 1024);
     for (qsizetype i = 0; i < result.months.size(); ++i) {
-        appendMonthLabel(text, result.months, i);
-        text += QLatin1Char('\t');
-        Numbers::appendSingle(text, result.months.trafficMB(i), c, decimalPoint);
-        text += QLatin1Char('\n');
-        if (text.size() >= PieceSize) {
-            write(text);
-            text.resize(0);
+        appendMonthLabel(bytes, result.months, i, text);
+        bytes += '\t';
+        Numbers::appendSingle(bytes, result.months.trafficMB(i));
+        bytes += '\n';
+        if (bytes.size() >= PieceSize) {
+            write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            bytes.clear();
         }
     }
-    write(text);
+    write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 QString formatPrometheus(const CheckResult& result)

@@ -100,7 +100,8 @@ QString pluginTextLine(QString text);
 /// written as pluginTextLine() makes them; a label is trimmed and cut to 64 characters, its last
 /// one "…".
 QString formatPluginOutput(const CheckResult& result);
-/// formatPluginOutput() handed to write piece by piece as it is formed, a line or more at a time.
-void writePluginOutput(const CheckResult& result, const std::function<void(QStringView)>& write);
+/// formatPluginOutput() in UTF-8, handed to write piece by piece as it is formed, whole lines at a
+/// time.
+void writePluginOutput(const CheckResult& result, const std::function<void(QByteArrayView)>& write);
 /// The result in the Prometheus text exposition format.
 QString formatPrometheus(const CheckResult& result);

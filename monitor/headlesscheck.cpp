@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cstdio>
+
 namespace {
 
 // What the result says when it could not be written; "%1" stands for the file.
@@ -201,7 +203,7 @@ void HeadlessCheck::finish(const CheckResult& result)
         if (m_options.format == CheckFormat::Prometheus) {
             contents = formatPrometheus(result).toUtf8();
         } else {
-            writePluginOutput(result, [&contents](QStringView piece) { contents += piece.toUtf8(); });
+            writePluginOutput(result, [&contents](QByteArrayView piece) { contents += piece; });
         }
         const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, contents));
         if (!refusal.isEmpty()) {
@@ -220,10 +222,10 @@ void HeadlessCheck::finish(const CheckResult& result)
 // To standard output as the lines are formed: the months of a long page never stand there as one text.
 void HeadlessCheck::writeResult(const CheckResult& result)
 {
-    QTextStream out(stdout);
     if (m_options.format == CheckFormat::Prometheus) {
-        out << formatPrometheus(result);
+        QTextStream(stdout) << formatPrometheus(result);
         return;
     }
-    writePluginOutput(result, [&out](QStringView piece) { out << piece; });
+    writePluginOutput(result, [](QByteArrayView piece) { std::fwrite(piece.data(), 1, size_t(piece.size()), stdout); });
+    std::fflush(stdout);
 }

@@ -29,6 +29,9 @@ constexpr int MaxRedirects = 5;
 // cannot queue up more than the limit before the checks in onReadyRead see it, and a paused
 // transfer holds no more than this.
 constexpr qint64 ReadBufferBytes = 1024 * 1024;
+// The largest piece handed on at a time: small enough that its bytes are still in the processor's
+// cache when the reader gets them, large enough that passing them on costs next to nothing.
+constexpr qint64 PieceBytes = 64 * 1024;
 
 // Follows the system's proxy configuration (the environment's http_proxy and no_proxy among it)
 // for one manager, without changing the application-wide proxy setting.
@@ -400,15 +403,22 @@ bool PageFetcher::takeAvailableData()
         if (available <= 0) {
             return true;
         }
-        const QByteArray piece = m_reply->read(available);
-        m_bodyBytes += piece.size();
-        if (piece.isEmpty()) {
+        // Read into the same buffer each time, unless a receiver has kept the last piece.
+        const qint64 size = std::min(available, PieceBytes);
+        if (!m_piece.isDetached()) {
+            m_piece = QByteArray();
+        }
+        m_piece.resize(size);
+        const qint64 read = m_reply->read(m_piece.data(), size);
+        if (read <= 0) {
             return true;
         }
+        m_piece.resize(read);
+        m_bodyBytes += read;
         if (isBodyHandedOn()) {
             // The handler may cancel, start anew or pause: each ends this loop.
             const quint64 transfer = m_transfer;
-            emit received(piece);
+            emit received(m_piece);
             if (transfer != m_transfer) {
                 return false;
             }

@@ -22,6 +22,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,13 +69,35 @@ inline qsizetype findText(View<char16_t> text, View<char16_t> what, qsizetype fr
     return qView(text).indexOf(qView(what), from);
 }
 
+// The marks are searched in every block of a long page: sixteen places at a time are ruled out
+// where neither the mark's first nor its last byte stands where it would.
 inline qsizetype findText(View<char> text, View<char> what, qsizetype from)
 {
-    if (from >= qsizetype(text.size())) {
+    const qsizetype size = qsizetype(text.size());
+    const qsizetype length = qsizetype(what.size());
+    if (from > size - length) {
         return -1;
     }
-    const void* const hit = memmem(text.data() + from, text.size() - size_t(from), what.data(), what.size());
-    return hit ? static_cast<const char*>(hit) - text.data() : -1;
+    const char* const data = text.data();
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi8(what.front());
+    const __m128i last = _mm_set1_epi8(what.back());
+    for (; i + 16 + length - 1 <= size; i += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + length - 1));
+        unsigned candidates =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const qsizetype at = i + std::countr_zero(candidates);
+            if (std::memcmp(data + at, what.data(), size_t(length)) == 0) {
+                return at;
+            }
+        }
+    }
+#endif
+    const void* const hit = memmem(data + i, size_t(size - i), what.data(), what.size());
+    return hit ? static_cast<const char*>(hit) - data : -1;
 }
 
 inline qsizetype findUnit(View<char16_t> text, char16_t what, qsizetype from)
@@ -497,6 +520,9 @@ public:
 private:
     void addToCell(View<Unit> part)
     {
+        if (part.empty()) {
+            return;
+        }
         if (m_cell == 0) {
             addToLabel(part);
         } else if (m_cell == 1) {
@@ -597,17 +623,7 @@ private:
 
     void keepRow()
     {
-        QString streamed;
-        QStringView figure;
-        if (std::is_same_v<Unit, char> && !m_figureStreamed) {
-            figure = keptFigure();
-        } else {
-            streamed = m_figure.text();
-            figure = streamed;
-        }
-        const double value = Numbers::readNumber(figure);
-        const float trafficMB = Numbers::roundToSingle(value);
-        const FigureKind kind = figureKind(figure, value);
+        const auto [trafficMB, kind] = readFigure();
         if constexpr (std::is_same_v<Unit, char16_t>) {
             m_rows.addOlder(qView(m_label), trafficMB, kind);
         } else if (isAscii(m_label)) {
@@ -617,6 +633,29 @@ private:
             m_rows.addOlder(m_labelText, trafficMB, kind);
         }
         dropLongLabel();
+    }
+
+    // A figure of digits, points and a comma, as nearly all are, is read from its bytes: such a
+    // text names no word and is never beyond a single's range.
+    std::pair<float, FigureKind> readFigure()
+    {
+        if constexpr (std::is_same_v<Unit, char>) {
+            if (!m_figureStreamed) {
+                if (const std::optional<double> plain = Numbers::readPlainFigure(m_figureBytes)) {
+                    return {Numbers::roundToSingle(*plain), FigureKind::Number};
+                }
+            }
+        }
+        QString streamed;
+        QStringView figure;
+        if (std::is_same_v<Unit, char> && !m_figureStreamed) {
+            figure = keptFigure();
+        } else {
+            streamed = m_figure.text();
+            figure = streamed;
+        }
+        const double value = Numbers::readNumber(figure);
+        return {Numbers::roundToSingle(value), figureKind(figure, value)};
     }
 
     // Blanks after the last cell end are the page's indentation, not a cell.
@@ -634,7 +673,10 @@ private:
             keepRow();
         }
         m_label.resize(0);
-        m_figure.clear();
+        // Bytes reach the figure's text only once they are streamed.
+        if (std::is_same_v<Unit, char16_t> || m_figureStreamed) {
+            m_figure.clear();
+        }
         m_figureBytes.resize(0);
         m_figureStreamed = false;
         m_figureCut.clear();

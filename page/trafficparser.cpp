@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -59,32 +60,40 @@ std::optional<QList<TrafficRow>> parseTrafficPage(QStringView page, const std::f
     return months ? std::optional(months->toList()) : std::nullopt;
 }
 
+TrafficMonths::TrafficMonths()
+    : m_store(new Store)
+{}
+
 TrafficRow TrafficMonths::at(qsizetype index) const
 {
     const Month& kept = month(index);
     return {label(index), kept.trafficMB, kept.figure};
 }
 
+QByteArrayView TrafficMonths::labelBytes(qsizetype stored) const
+{
+    const LargeArray<Month>& months = m_store->months;
+    const qsizetype start = stored == 0 ? 0 : months[stored - 1].labelEnd;
+    return QByteArrayView(m_store->labels.data() + start, months[stored].labelEnd - start);
+}
+
 QString TrafficMonths::label(qsizetype index) const
 {
-    const qsizetype stored = m_months.size() - 1 - index;
-    const Month& kept = m_months.at(stored);
-    const qsizetype start = stored == 0 ? 0 : m_months.at(stored - 1).labelEnd;
-    const QByteArrayView bytes = QByteArrayView(m_labels).sliced(start, kept.labelEnd - start);
-    return kept.wideLabel
+    const qsizetype stored = size() - 1 - index;
+    const QByteArrayView bytes = labelBytes(stored);
+    return m_store->months[stored].wideLabel
                ? QString(reinterpret_cast<const QChar*>(bytes.data()), bytes.size() / qsizetype(sizeof(QChar)))
                : QString::fromLatin1(bytes);
 }
 
 std::optional<QLatin1StringView> TrafficMonths::latin1Label(qsizetype index) const
 {
-    const qsizetype stored = m_months.size() - 1 - index;
-    const Month& kept = m_months.at(stored);
-    if (kept.wideLabel) {
+    const qsizetype stored = size() - 1 - index;
+    if (m_store->months[stored].wideLabel) {
         return std::nullopt;
     }
-    const qsizetype start = stored == 0 ? 0 : m_months.at(stored - 1).labelEnd;
-    return QLatin1StringView(m_labels.constData() + start, kept.labelEnd - start);
+    const QByteArrayView bytes = labelBytes(stored);
+    return QLatin1StringView(bytes.data(), bytes.size());
 }
 
 QList<TrafficRow> TrafficMonths::toList() const
@@ -99,23 +108,23 @@ QList<TrafficRow> TrafficMonths::toList() const
 
 void TrafficMonths::addOlder(QStringView label, float trafficMB, FigureKind figure)
 {
+    Store& store = *m_store;
     const bool wide = std::any_of(label.begin(), label.end(), [](QChar c) { return c.unicode() > 0xff; });
     if (wide) {
-        m_labels.append(reinterpret_cast<const char*>(label.data()), label.size() * qsizetype(sizeof(QChar)));
+        const qsizetype bytes = label.size() * qsizetype(sizeof(QChar));
+        std::memcpy(store.labels.grow(bytes), label.data(), size_t(bytes));
     } else {
-        const qsizetype start = m_labels.size();
-        m_labels.resize(start + label.size());
-        std::transform(label.begin(), label.end(), m_labels.data() + start, [](QChar c) { return char(c.unicode()); });
+        std::transform(label.begin(), label.end(), store.labels.grow(label.size()),
+                       [](QChar c) { return char(c.unicode()); });
     }
-    m_months.append({m_labels.size(), trafficMB, figure, wide});
+    store.months.append({store.labels.size(), trafficMB, figure, wide});
 }
 
 void TrafficMonths::addOlder(QLatin1StringView label, float trafficMB, FigureKind figure)
 {
-    const qsizetype start = m_labels.size();
-    m_labels.resize(start + label.size());
-    std::copy(label.begin(), label.end(), m_labels.data() + start);
-    m_months.append({m_labels.size(), trafficMB, figure, false});
+    Store& store = *m_store;
+    std::copy(label.begin(), label.end(), store.labels.grow(label.size()));
+    store.months.append({store.labels.size(), trafficMB, figure, false});
 }
 
 // Finds the page's character set in its head, then reads the bytes of an ASCII-compatible page as

@@ -6,10 +6,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "page/largearray.h"
 
 /// What a month's figure was written as, beyond the value it reads as.
 enum class FigureKind : quint8 {
@@ -30,12 +34,13 @@ Q_DECLARE_TYPEINFO(TrafficRow, Q_RELOCATABLE_TYPE);
 
 /// The months a page reader found, oldest first (the current month last), kept compactly: a page may
 /// hold millions of them. Each month takes its label's characters, one byte each where they are all
-/// Latin-1, and a few bytes more.
+/// Latin-1, and a few bytes more. Copies share the months until one of them adds one.
 class TrafficMonths
 {
 public:
-    qsizetype size() const { return m_months.size(); }
-    bool isEmpty() const { return m_months.isEmpty(); }
+    TrafficMonths();
+    qsizetype size() const { return m_store->months.size(); }
+    bool isEmpty() const { return m_store->months.isEmpty(); }
     /// The month at index, 0 the oldest.
     TrafficRow at(qsizetype index) const;
     QString label(qsizetype index) const;
@@ -59,11 +64,17 @@ private:
         FigureKind figure;
         bool wideLabel; ///< the label is kept in UTF-16, not in Latin-1
     };
-    const Month& month(qsizetype index) const { return m_months.at(m_months.size() - 1 - index); }
+    struct Store : QSharedData
+    {
+        LargeArray<char> labels;
+        /// In the table's order: the current month first.
+        LargeArray<Month> months;
+    };
+    const Month& month(qsizetype index) const { return m_store->months[m_store->months.size() - 1 - index]; }
+    /// The label's bytes of the month stored at stored, counted in the table's order.
+    QByteArrayView labelBytes(qsizetype stored) const;
 
-    QByteArray m_labels;
-    /// In the table's order: the current month first.
-    QList<Month> m_months;
+    QSharedDataPointer<Store> m_store;
 };
 
 /// Reads a received statistics page as its body arrives, in pieces cut anywhere: the result is

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +30,11 @@ private slots:
     void formatSingle_data();
     void formatSingle();
     void formatSingleUsesDefaultLocale();
+    void formatSingleRoundsAsPrintf();
+    void plainFigure_data();
+    void plainFigure();
+    void appendSingleBytes_data();
+    void appendSingleBytes();
 };
 
 // Exact comparison: QCOMPARE compares floating-point numbers fuzzily.
@@ -233,6 +240,94 @@ void TestNumbers::formatSingleUsesDefaultLocale()
     QLocale::setDefault(before);
     QCOMPARE(german, QStringLiteral("1048,3"));
     QCOMPARE(c, QStringLiteral("1048.3"));
+}
+
+// Every single is written as printf's %.7G writes it, taken here from the general conversion: ties
+// that round to even, values next to powers of ten, rounding that carries into an eighth digit, and
+// a spread of others across the range the figures come in.
+void TestNumbers::formatSingleRoundsAsPrintf()
+{
+    QList<float> values = {1234567.5f, 1234568.5f,    9999999.5f,  9999999.0f,  999999.94f, 999999.96f, 1e6f,
+                           0.001f,     0.0009999999f, 0.00100001f, 1e-4f,       0.1f,       0.3f,       1.0f,
+                           9.9999995f, 99.999995f,    123.45675f,  0.12345675f, 8388607.5f, 8388608.0f, 16777215.0f};
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 50000; ++i) {
+        // Spread over the powers of ten from 1E-05 to 1E+08, half of them with two decimals.
+        float value = float(std::pow(10.0, random.bounded(13.0) - 5.0));
+        if (i % 2 == 0) {
+            value = float(std::round(double(value) * 100.0) / 100.0);
+        }
+        values << value << -value << std::nextafter(value, 0.0f) << std::nextafter(value, 1e30f);
+    }
+    for (const float value : std::as_const(values)) {
+        std::array<char, 32> buffer{};
+        // Minus zero is written as zero.
+        const double number = value == 0.0f ? 0.0 : double(value);
+        const char* const end =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7).ptr;
+        QString expected = QString::fromLatin1(buffer.data(), end - buffer.data());
+        expected.replace(QLatin1Char('e'), QLatin1Char('E'));
+        const QString written = Numbers::formatSingle(value, QLocale::c());
+        QVERIFY2(written == expected,
+                 qPrintable(QStringLiteral("%1: %2 != %3").arg(double(value), 0, 'g', 17).arg(written, expected)));
+    }
+}
+
+void TestNumbers::plainFigure_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("page figure") << QByteArray("79,19 mb") << true;
+    QTest::newRow("thousands points") << QByteArray("1.234.567,89 MB") << true;
+    QTest::newRow("points anywhere") << QByteArray(".1.2,.3") << true;
+    QTest::newRow("blanks inside") << QByteArray("  - 1 2 , 5") << true;
+    QTest::newRow("plus") << QByteArray("+7") << true;
+    QTest::newRow("minus zero") << QByteArray("-0,00") << true;
+    QTest::newRow("second comma ends it") << QByteArray("1,2,3") << true;
+    QTest::newRow("leading zeros are not significant") << QByteArray("0000000000000000001,5") << true;
+    QTest::newRow("15 significant digits") << QByteArray("123456789012345") << true;
+    QTest::newRow("22 fraction digits") << QByteArray("0,0000000000000000000001") << true;
+    QTest::newRow("text after it") << QByteArray("12 \xe2\x82\xac e") << true;
+    QTest::newRow("16 significant digits") << QByteArray("1234567890123456") << false;
+    QTest::newRow("23 fraction digits") << QByteArray("0,00000000000000000000001") << false;
+    QTest::newRow("exponent") << QByteArray("1,5e3") << false;
+    QTest::newRow("exponent after blanks and points") << QByteArray("1 . E") << false;
+    QTest::newRow("no digit") << QByteArray(" - mb") << false;
+    QTest::newRow("comma first") << QByteArray(",5") << false;
+    QTest::newRow("word") << QByteArray("nan") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+// A figure read from its bytes is the one the number reader reads from its text; the others are
+// left to it.
+void TestNumbers::plainFigure()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, plain);
+    const std::optional<double> value = Numbers::readPlainFigure(std::string_view(bytes.data(), bytes.size()));
+    QCOMPARE(value.has_value(), plain);
+    if (value) {
+        QString text = QString::fromUtf8(bytes);
+        text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        const double read = Numbers::readNumber(text);
+        COMPARE_EXACT(*value, read);
+        QCOMPARE(std::signbit(*value), std::signbit(read));
+    }
+}
+
+void TestNumbers::appendSingleBytes_data()
+{
+    formatSingle_data();
+    QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << QLocale::c() << "inf";
+}
+
+// The bytes a long listing is written with are the text of the C locale, appended after what stands.
+void TestNumbers::appendSingleBytes()
+{
+    QFETCH(float, value);
+    std::string bytes("x\t");
+    Numbers::appendSingle(bytes, value);
+    QCOMPARE(QString::fromStdString(bytes), "x\t" + Numbers::formatSingle(value, QLocale::c()));
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

@@ -60,6 +60,8 @@ private slots:
     void readsBytesAsTheirText_data();
     void readsBytesAsTheirText();
     void keepsMonthsCompactly();
+    void copiesOfMonthsStayApart_data();
+    void copiesOfMonthsStayApart();
     void readsInTheBackground();
 
     void split_data();
@@ -773,6 +775,45 @@ void TestTrafficParser::keepsMonthsCompactly()
     QCOMPARE(months->last(), (TrafficRow{QStringLiteral("neu \U0001F600"), 3.0f, FigureKind::Number}));
     QCOMPARE(months->toList(), *parseTrafficPage(page));
     QCOMPARE(findFigureFault(*months), FigureFault::NotFinite);
+}
+
+void TestTrafficParser::copiesOfMonthsStayApart_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("a few") << 3;
+    // Beyond the size from which months and labels take memory of their own.
+    QTest::newRow("many") << 60000;
+}
+
+// Copies share the months they were made from; adding to one changes neither the other nor what
+// the shared months read as, wherever the months are kept.
+void TestTrafficParser::copiesOfMonthsStayApart()
+{
+    QFETCH(int, count);
+    const auto labelOf = [](int month) { return QStringLiteral("Monat %1").arg(month); };
+    TrafficMonths original;
+    for (int month = count - 1; month >= 0; --month) {
+        original.addOlder(labelOf(month), float(month), FigureKind::Number);
+    }
+    TrafficMonths copy = original;
+    copy.addOlder(QStringLiteral("\u20AC \u00E4lter"), -1.0f, FigureKind::BeyondSingle);
+    TrafficMonths later = copy;
+    later.addOlder(QLatin1StringView("noch \xE4lter"), -2.0f, FigureKind::NotFinite);
+
+    QCOMPARE(original.size(), count);
+    QCOMPARE(copy.size(), count + 1);
+    QCOMPARE(later.size(), count + 2);
+    for (const int month : {0, count / 2, count - 1}) {
+        const TrafficRow expected{labelOf(month), float(month), FigureKind::Number};
+        QCOMPARE(original.at(month), expected);
+        QCOMPARE(copy.at(month + 1), expected);
+        QCOMPARE(later.at(month + 2), expected);
+    }
+    const TrafficRow wide{QStringLiteral("\u20AC \u00E4lter"), -1.0f, FigureKind::BeyondSingle};
+    QCOMPARE(copy.at(0), wide);
+    QCOMPARE(later.at(1), wide);
+    QCOMPARE(later.at(0), (TrafficRow{QStringLiteral("noch \u00E4lter"), -2.0f, FigureKind::NotFinite}));
+    QCOMPARE(original.last().label, labelOf(count - 1));
 }
 
 // The reader on a worker thread reads the pieces in order and reports once, on the caller's thread;

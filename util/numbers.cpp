@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace Numbers {
 
@@ -193,6 +195,57 @@ double readNumber(QStringView text)
     return NumberScanner(text, false).read();
 }
 
+// The quotient NumberScanner reads such a figure as: its significant digits as a whole number over
+// the power of ten of its fraction's digits, both exact.
+std::optional<double> readPlainFigure(std::string_view bytes)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '.'; };
+    size_t i = 0;
+    const size_t size = bytes.size();
+    const auto skipBlanks = [&] {
+        while (i < size && isBlank(bytes[i])) {
+            ++i;
+        }
+    };
+    skipBlanks();
+    bool negative = false;
+    if (i < size && (bytes[i] == '-' || bytes[i] == '+')) {
+        negative = bytes[i++] == '-';
+        skipBlanks();
+    }
+    if (i == size || bytes[i] < '0' || bytes[i] > '9') {
+        return std::nullopt;
+    }
+    quint64 mantissa = 0;
+    int significant = 0;
+    size_t fractionDigits = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9') {
+            fractionDigits += point ? 1 : 0;
+            if (mantissa != 0 || c != '0') {
+                if (++significant > 15) {
+                    return std::nullopt;
+                }
+                mantissa = mantissa * 10 + quint64(c - '0');
+            }
+        } else if (c == ',' && !point) {
+            point = true;
+        } else if (!isBlank(c)) {
+            break;
+        }
+    }
+    if ((i < size && (bytes[i] == 'e' || bytes[i] == 'E')) || fractionDigits >= ExactPowersOfTen.size()) {
+        return std::nullopt;
+    }
+    const double value = double(mantissa) / ExactPowersOfTen[fractionDigits];
+    if (value == 0.0) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
 qsizetype readNumberLength(QStringView text)
 {
     return NumberScanner(text, false).length();
@@ -218,29 +271,128 @@ QString formatSingle(float value, const QLocale& locale)
     return text;
 }
 
+namespace {
+
+// The characters of a single from 1E-03 to below 1E+07 as printf's %.7G writes them, without the
+// general conversion, which took a tenth of the time of a long listing. The single is its 24-bit
+// mantissa over a power of two, so its seven significant digits are that mantissa times a power of
+// ten over the same power of two, rounded once to the nearest, on a tie to the even one: all of it
+// whole numbers within 64 bits. nullptr for a value outside that range, or one whose rounding
+// carries into an eighth digit.
+char* fixedSingleChars(std::array<char, 32>& buffer, float value)
+{
+    const float magnitude = std::abs(value);
+    if (!(magnitude >= 1e-3f && magnitude < 1e7f)) {
+        return nullptr;
+    }
+    static constexpr std::array<quint64, 10> Powers = {1,      10,      100,      1000,      10000,
+                                                       100000, 1000000, 10000000, 100000000, 1000000000};
+    // magnitude is mantissa / 2^shift, shift from 0 to 33: in range it is a normal single.
+    const quint32 bits = std::bit_cast<quint32>(magnitude);
+    const int biasedExponent = int(bits >> 23);
+    const quint64 mantissa = (bits & 0x7fffffu) | 0x800000u;
+    const int shift = 150 - biasedExponent;
+    const quint64 low = 1000000ULL << shift;
+    const quint64 high = 10000000ULL << shift;
+    // The decimal exponent X, so that 10^X <= magnitude < 10^(X + 1): the power of two's times
+    // log10(2) (1233 / 4096, rounded down), which is X or one below it, then checked exactly.
+    int exponent = ((biasedExponent - 127) * 1233) >> 12;
+    const auto scaled = [&](int decimalExponent) { return mantissa * Powers[size_t(6 - decimalExponent)]; };
+    exponent = std::clamp(exponent, -3, 6);
+    if (scaled(exponent) < low) {
+        --exponent;
+    } else if (scaled(exponent) >= high) {
+        ++exponent;
+    }
+    if (exponent < -3 || exponent > 6 || scaled(exponent) < low || scaled(exponent) >= high) {
+        return nullptr;
+    }
+    const quint64 exact = scaled(exponent);
+    quint64 digits = exact >> shift;
+    if (shift > 0) {
+        const quint64 rest = exact - (digits << shift);
+        const quint64 half = 1ULL << (shift - 1);
+        if (rest > half || (rest == half && (digits & 1) != 0)) {
+            ++digits;
+        }
+    }
+    if (digits >= 10000000) {
+        return nullptr;
+    }
+    std::array<char, 7> significant{};
+    for (quint32 rest = quint32(digits), i = 7; i-- > 0; rest /= 10) {
+        significant[i] = char('0' + rest % 10);
+    }
+    // Trailing zeros of the fraction are left out, and the point with them where none is left.
+    int last = 6;
+    while (last > 0 && significant[size_t(last)] == '0') {
+        --last;
+    }
+    char* out = buffer.data();
+    if (value < 0) {
+        *out++ = '-';
+    }
+    if (exponent >= 0) {
+        out = std::copy_n(significant.data(), exponent + 1, out);
+        if (last > exponent) {
+            *out++ = '.';
+            out = std::copy(significant.data() + exponent + 1, significant.data() + last + 1, out);
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        out = std::copy(significant.data(), significant.data() + last + 1, out);
+    }
+    return out;
+}
+
+// printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on. Gives the
+// end of the characters written, a finite value's with "e" for the exponent.
+char* singleChars(std::array<char, 32>& buffer, float value)
+{
+    if (char* const end = fixedSingleChars(buffer, value)) {
+        return end;
+    }
+    const double number = value == 0.0f ? 0.0 : double(value);
+    return std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7).ptr;
+}
+
+} // namespace
+
 void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint)
 {
     if (!std::isfinite(value)) {
         text += locale.toString(value);
         return;
     }
-    // printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on.
-    const double number = value == 0.0f ? 0.0 : double(value);
     std::array<char, 32> buffer{};
-    const std::to_chars_result result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7);
-    const qsizetype length = result.ptr - buffer.data();
-    const char* const point = std::find(buffer.data(), result.ptr, '.');
+    const char* const end = singleChars(buffer, value);
+    const qsizetype length = end - buffer.data();
+    const char* const point = std::find(std::as_const(buffer).data(), end, '.');
     qsizetype at = text.size();
-    text.resize(at + length + (point != result.ptr ? decimalPoint.size() - 1 : 0));
+    text.resize(at + length + (point != end ? decimalPoint.size() - 1 : 0));
     QChar* const out = text.data();
-    for (const char* c = buffer.data(); c != result.ptr; ++c) {
+    for (const char* c = buffer.data(); c != end; ++c) {
         if (c == point) {
             std::copy(decimalPoint.begin(), decimalPoint.end(), out + at);
             at += decimalPoint.size();
         } else {
             out[at++] = QLatin1Char(*c == 'e' ? 'E' : *c);
         }
+    }
+}
+
+void appendSingle(std::string& text, float value)
+{
+    if (!std::isfinite(value)) {
+        text += QLocale::c().toString(value).toStdString();
+        return;
+    }
+    std::array<char, 32> buffer{};
+    const char* const end = singleChars(buffer, value);
+    for (const char* c = buffer.data(); c != end; ++c) {
+        text += *c == 'e' ? 'E' : *c;
     }
 }
 

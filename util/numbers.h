@@ -6,6 +6,10 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace Numbers {
 
 /// Reads the number at the start of text with "." as decimal point: blanks, tabs and line feeds
@@ -16,6 +20,12 @@ double readNumber(QStringView text);
 /// How many characters at the start of text readNumber takes for its number, blanks among
 /// them; 0 when it finds no digit there.
 qsizetype readNumberLength(QStringView text);
+/// Reads the common form of a figure in bytes, as readNumber() reads its text once every "." is
+/// left out and every "," made a point: blanks, a sign, up to 15 significant digits among
+/// thousands points, a decimal comma, and no exponent after them. std::nullopt for any other text,
+/// one that readNumber() must read: one with no digit after the sign, with an exponent, with more
+/// digits.
+std::optional<double> readPlainFigure(std::string_view bytes);
 /// Reads a number written with a decimal point or a decimal comma, as a single-precision value.
 /// Every "," counts as a decimal point, so "1.234,5" reads as 1.234.5, that is 1.234.
 float readFigure(const QString& text);
@@ -29,5 +39,7 @@ QString formatSingle(float value, const QLocale& locale = QLocale());
 /// Appends formatSingle(value, locale) to text, without a string of its own: for long listings.
 /// decimalPoint is locale.decimalPoint(), which a caller that appends many numbers asks for once.
 void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint);
+/// Appends formatSingle(value, QLocale::c()) to text, in its ASCII bytes.
+void appendSingle(std::string& text, float value);
 
 } // namespace Numbers
