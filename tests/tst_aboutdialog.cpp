@@ -3,6 +3,7 @@
 
 #include "desktop/maker.h"
 #include "recordingopener.h"
+#include "resources/builtinpictures.h"
 #include "window/aboutdialog.h"
 #include "window/aboutinfo.h"
 #include "window/linkpicture.h"
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace TestSupport;
 
@@ -28,6 +31,7 @@ private slots:
     void keysCloseTheWindowWithoutOpeningAnything();
     void smallScreenPutsItTopLeft();
     void pictureIsSharpAtTwiceTheScale();
+    void builtInPicturesAreTheirFiles();
 };
 
 void TestAboutDialog::textsAsShown()
@@ -139,6 +143,33 @@ void TestAboutDialog::pictureIsSharpAtTwiceTheScale()
         QCOMPARE(twice.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  twiceFile.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
+}
+
+void TestAboutDialog::builtInPicturesAreTheirFiles()
+{
+    // The pictures shown at start are decoded when the program is built: they must be exactly
+    // what Qt reads from their files.
+    for (const char* name : {"pegelwart-16", "pegelwart-32", "pegelwart-64", "pegelwart", "banner-maker",
+                             "banner-maker@2x", "banner-magazine", "banner-magazine@2x"}) {
+        const QString path = QStringLiteral(":/%1.png").arg(QLatin1String(name));
+        const QImage builtIn = builtInPicture(path);
+        const QImage file = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!builtIn.isNull() && !file.isNull(), name);
+        QCOMPARE(builtIn.size(), file.size());
+        QCOMPARE(builtIn.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < file.height(); ++y) {
+            QVERIFY2(
+                std::equal(file.constScanLine(y), file.constScanLine(y) + file.width() * 4, builtIn.constScanLine(y)),
+                qPrintable(QStringLiteral("%1, line %2").arg(QLatin1String(name)).arg(y)));
+        }
+        QCOMPARE(pictureSize(path), file.size());
+    }
+    // Other pictures come from their files.
+    QVERIFY(builtInPicture(u":/about.png").isNull());
+    QCOMPARE(pictureSize(QStringLiteral(":/about.png")), QSize(65, 309));
+    QIcon about;
+    addPictureTo(about, QStringLiteral(":/about.png"));
+    QCOMPARE(about.availableSizes(), QList<QSize>{QSize(65, 309)});
 }
 
 QTEST_MAIN(TestAboutDialog)

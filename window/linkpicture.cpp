@@ -3,21 +3,23 @@
 
 #include "window/linkpicture.h"
 
+#include "resources/builtinpictures.h"
+
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QMouseEvent>
 
 QIcon LinkPicture::pictureIcon(const QString& file)
 {
     // QIcon adds the @2x file by itself only when the application starts on a scaled screen; a
     // window moved to one later would get the plain picture scaled up.
-    QIcon icon(file);
+    QIcon icon;
+    addPictureTo(icon, file);
     const QFileInfo info(file);
     const QString twice =
         info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
     if (QFileInfo::exists(twice)) {
-        icon.addFile(twice);
+        addPictureTo(icon, twice);
     }
     return icon;
 }
@@ -32,8 +34,8 @@ LinkPicture::LinkPicture(QWidget* parent)
 void LinkPicture::setPictureFile(const QString& file)
 {
     m_file = file;
-    // Only the picture's header is read here; the picture itself when it is first drawn.
-    m_plainSize = file.isEmpty() ? QSize() : QImageReader(file).size();
+    // Only the picture's size is needed here; the picture itself when it is first drawn.
+    m_plainSize = file.isEmpty() ? QSize() : pictureSize(file);
     m_picture = QIcon();
     m_renderedSize = {};
     renderPicture();
@@ -77,7 +79,12 @@ void LinkPicture::renderPicture()
     const bool plainCovers = m_plainSize.isValid() && qint64(m_plainSize.width()) * m_plainSize.height() >=
                                                           qint64(drawn.width()) * drawn.height();
     if (m_picture.isNull() || (!plainCovers && !m_withTwice)) {
-        m_picture = plainCovers ? QIcon(m_file) : pictureIcon(m_file);
+        m_picture = QIcon();
+        if (plainCovers) {
+            addPictureTo(m_picture, m_file);
+        } else {
+            m_picture = pictureIcon(m_file);
+        }
         m_withTwice = !plainCovers;
     }
     setPixmap(m_picture.pixmap(size(), scale));

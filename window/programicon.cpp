@@ -3,6 +3,8 @@
 
 #include "window/programicon.h"
 
+#include "resources/builtinpictures.h"
+
 #include <QIconEngine>
 
 #include <optional>
@@ -59,7 +61,7 @@ private:
         if (!m_icon) {
             m_icon.emplace();
             for (const int size : IconSizes) {
-                m_icon->addFile(iconFile(size), QSize(size, size));
+                addPictureTo(*m_icon, iconFile(size));
             }
         }
         return *m_icon;
