@@ -70,15 +70,24 @@ SystemConnectionProbe::SystemConnectionProbe() = default;
 
 ConnectionApi SystemConnectionProbe::detectConnectionApi()
 {
-    m_level = m_networkManager.detectConnectionApi();
-    if (m_level == ConnectionApi::None) {
-        m_level = m_routes.detectConnectionApi();
+    if (!m_chosen && m_routes.detectConnectionApi() != ConnectionApi::None) {
+        return ConnectionApi::OnlineOnly;
     }
-    return m_level;
+    return chosenProbe().detectConnectionApi();
 }
 
 QString SystemConnectionProbe::getConnectionName(bool lanAllowed)
 {
-    return m_level == ConnectionApi::NamedConnection ? m_networkManager.getConnectionName(lanAllowed)
-                                                     : m_routes.getConnectionName(lanAllowed);
+    return chosenProbe().getConnectionName(lanAllowed);
+}
+
+ConnectionProbe& SystemConnectionProbe::chosenProbe()
+{
+    if (!m_chosen) {
+        m_networkManager.emplace();
+        m_chosen = m_networkManager->detectConnectionApi() != ConnectionApi::None
+                       ? static_cast<ConnectionProbe*>(&*m_networkManager)
+                       : &m_routes;
+    }
+    return *m_chosen;
 }

@@ -7,6 +7,8 @@
 
 #include <QDBusConnection>
 
+#include <optional>
+
 /// Asks NetworkManager on the system bus: online while it reports global connectivity, by its
 /// primary connection's name. A wired Ethernet connection is named with the prefix "LAN-", so that
 /// it counts only when LAN connections are allowed.
@@ -25,16 +27,21 @@ private:
 };
 
 /// The probe the program uses: NetworkManager where it answers, the routing tables otherwise. The
-/// choice is made by detectConnectionApi(), once, at start.
+/// choice is made once, when the first connection name is wanted (the first tick or check), so
+/// that the start of the program waits for no answer from the system bus.
 class SystemConnectionProbe : public ConnectionProbe
 {
 public:
     SystemConnectionProbe();
+    /// OnlineOnly where the routing tables can be read (NetworkManager may name the connection
+    /// later, once it is asked); otherwise what NetworkManager answers now.
     ConnectionApi detectConnectionApi() override;
     QString getConnectionName(bool lanAllowed) override;
 
 private:
-    NetworkManagerProbe m_networkManager;
+    ConnectionProbe& chosenProbe();
+
+    std::optional<NetworkManagerProbe> m_networkManager;
     DefaultRouteProbe m_routes;
-    ConnectionApi m_level = ConnectionApi::None;
+    ConnectionProbe* m_chosen = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 // The NetworkManager probe against python3-dbusmock's NetworkManager template on a private bus
@@ -17,6 +18,7 @@ private slots:
     void cleanupTestCase();
     void connectionName_data();
     void connectionName();
+    void programsProbeAsksNetworkManagerOnlyForAName();
 
 private:
     static bool run(QProcess& process, const QString& program, const QStringList& arguments);
@@ -49,6 +51,8 @@ void TestNetworkManagerProbe::initTestCase()
                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")}));
     QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
     m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+    // The program's probe finds this bus as the system bus.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
     QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("system"));
     QVERIFY(bus.isConnected());
 
@@ -100,6 +104,24 @@ void TestNetworkManagerProbe::connectionName()
     NetworkManagerProbe probe(QDBusConnection(QStringLiteral("system")));
     QTEST(probe.getConnectionName(true), "withLan");
     QTEST(probe.getConnectionName(false), "withoutLan");
+}
+
+void TestNetworkManagerProbe::programsProbeAsksNetworkManagerOnlyForAName()
+{
+    // The start's question needs no answer from the system bus where the routing tables can tell;
+    // the first name asked for makes the choice, and NetworkManager then names the connection.
+    QDBusConnection bus(QStringLiteral("system"));
+    const auto clients = [&bus] {
+        return bus.interface()->registeredServiceNames().value().filter(QRegularExpression(QStringLiteral("^:")));
+    };
+    const QStringList before = clients();
+    SystemConnectionProbe probe;
+    QCOMPARE(probe.detectConnectionApi(), ConnectionApi::OnlineOnly);
+    QCOMPARE(clients(), before);
+    QVERIFY(networkSwitch({QStringLiteral("online"), QStringLiteral("802-11-wireless"), QStringLiteral("Heimnetz")}));
+    QCOMPARE(probe.getConnectionName(true), QStringLiteral("Heimnetz"));
+    QCOMPARE(probe.detectConnectionApi(), ConnectionApi::NamedConnection);
+    QCOMPARE(clients().size(), before.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkManagerProbe)
