@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
     QNetworkRequest request(QUrl(QString::fromLocal8Bit(argv[1])));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.get(request);
-    reply->setReadBufferSize(1024 * 1024);
+    reply->setReadBufferSize(256 * 1024);
     qint64 bytes = 0;
     QObject::connect(reply, &QNetworkReply::readyRead, &app, [&] { bytes += reply->readAll().size(); });
     QObject::connect(reply, &QNetworkReply::finished, &app, [&] {

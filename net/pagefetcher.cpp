@@ -27,8 +27,9 @@ constexpr int DefaultTransferLimit = 2 * 60 * 1000;
 constexpr int MaxRedirects = 5;
 // Lets Qt's network thread run only this far ahead of the user-interface thread, so a fast server
 // cannot queue up more than the limit before the checks in onReadyRead see it, and a paused
-// transfer holds no more than this.
-constexpr qint64 ReadBufferBytes = 1024 * 1024;
+// transfer holds no more than this. Qt reads the socket in pieces of this size: at a quarter of a
+// megabyte they come from memory used before, where a megabyte took fresh pages each time.
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 // The largest piece handed on at a time: small enough that its bytes are still in the processor's
 // cache when the reader gets them, large enough that passing them on costs next to nothing.
 constexpr qint64 PieceBytes = 64 * 1024;

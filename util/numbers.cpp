@@ -389,11 +389,10 @@ void appendSingle(std::string& text, float value)
         text += QLocale::c().toString(value).toStdString();
         return;
     }
-    std::array<char, 32> buffer{};
-    const char* const end = singleChars(buffer, value);
-    for (const char* c = buffer.data(); c != end; ++c) {
-        text += *c == 'e' ? 'E' : *c;
-    }
+    std::array<char, 32> buffer;
+    char* const end = singleChars(buffer, value);
+    std::replace(buffer.data(), end, 'e', 'E');
+    text.append(buffer.data(), size_t(end - buffer.data()));
 }
 
 } // namespace Numbers
