@@ -5,7 +5,7 @@
 # and reads the page, side by side in one run with curl fetching the same page, on nginx at 127.0.0.1.
 # The contenders take turns within each run; the figures are medians of wall time and peak memory.
 #   the sample page:       --check against curl to /dev/null              (target: at most 1.5 times)
-#   1 million rows (~77 MB): --check against curl alone, the transfer     (target: at most 2 times)
+#   1 million rows (~104 MB): --check against curl alone, the transfer    (target: at most 2 times)
 #                          --check against curl | xmllint --html --xpath  (target: at least 30 times faster)
 #                          peak memory of --check                         (target: half the page + 40 MB)
 # Beside them runs bench/fetch_reference.cpp, the same GET by a program of QtCore and QtNetwork
