@@ -15,6 +15,20 @@ namespace PageText {
 
 namespace {
 
+// Qt's UTF-16 decoder keeps a surrogate that has no other half. It is no character: it becomes
+// U+FFFD, as bytes that form no character of UTF-8 do, so that the page's text is well-formed and
+// lowering it gives the same text whether done at once or in parts.
+void replaceLoneSurrogates(QChar* begin, QChar* end)
+{
+    for (QChar* c = begin; c != end; ++c) {
+        if (c->isHighSurrogate() && c + 1 != end && (c + 1)->isLowSurrogate()) {
+            ++c;
+        } else if (c->isSurrogate()) {
+            *c = QChar::ReplacementCharacter;
+        }
+    }
+}
+
 // Browsers look for the declaration in the first 1024 bytes of the page; so do we.
 constexpr qsizetype PrescanBytes = StreamDecoder::PrescanBytes;
 
@@ -106,7 +120,9 @@ QString decode(QByteArrayView body, QByteArrayView contentType)
         QStringDecoder decoder(charset == "utf-16be"   ? QStringConverter::Utf16BE
                                : charset == "utf-16le" ? QStringConverter::Utf16LE
                                                        : QStringConverter::Utf16);
-        return decoder.decode(body);
+        QString text = decoder.decode(body);
+        replaceLoneSurrogates(text.data(), text.data() + text.size());
+        return text;
     }
     return Cp1252::decode(body);
 }
@@ -203,6 +219,9 @@ void BlockDecoder::decodeNext(qsizetype blockBytes, QString& text)
     if (!atEnd() && size > 0 && out[size - 1].isHighSurrogate()) {
         m_heldHalf = out[size - 1].unicode();
         --size;
+    }
+    if (m_charset == Charset::Utf16) {
+        replaceLoneSurrogates(out, out + size);
     }
     text.truncate(size);
 }
@@ -316,6 +335,9 @@ void StreamDecoder::decodeBytes(QByteArrayView bytes, bool last, QString& text)
     if (!last && size > 0 && out[size - 1].isHighSurrogate()) {
         m_heldHalf = out[size - 1].unicode();
         --size;
+    }
+    if (m_charset == Charset::Utf16) {
+        replaceLoneSurrogates(out, out + size);
     }
     text.truncate(size);
 }

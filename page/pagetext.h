@@ -19,7 +19,8 @@ QByteArray charsetOfContentType(QByteArrayView contentType);
 QByteArray charsetOfPage(QByteArrayView page);
 /// body as text: in the character set of contentType, else the one the page declares, else
 /// Windows-1252. UTF-8 and UTF-16 are read as such; every other name, and ISO-8859-1 and ASCII
-/// among them, as Windows-1252, as browsers do.
+/// among them, as Windows-1252, as browsers do. What is no character in UTF-8 or UTF-16 (a byte
+/// that starts none, a surrogate without its other half) becomes U+FFFD.
 QString decode(QByteArrayView body, QByteArrayView contentType);
 
 /// The character sets a page is read in; every name other than UTF-8 and UTF-16 is read as Windows-1252.

@@ -107,6 +107,24 @@ void TestPageText::decodesInBlocks_data()
     QTest::newRow("UTF-16BE") << QByteArray("text/html; charset=utf-16be") << QByteArray(big(text)) << text;
     QTest::newRow("UTF-16 with byte-order mark")
         << QByteArray("text/html; charset=utf-16") << "\xFF\xFE" + QByteArray(little(text)) << text;
+    // A surrogate without its other half is one replacement character, wherever a block ends; a
+    // pair cut by a block's end stays a pair.
+    const struct
+    {
+        const char* name;
+        QByteArray littleEndianHex;
+        QString text;
+    } loneHalves[] = {
+        {"low half alone", "61003edf6200", QStringLiteral("a\uFFFDb")},
+        {"high half before a letter", "61003dd86200", QStringLiteral("a\uFFFDb")},
+        {"high half at the end", "61003dd8", QStringLiteral("a\uFFFD")},
+        {"two high halves, then a low one", "3dd83dd800de", QStringLiteral("\uFFFD\U0001F600")},
+        {"a whole pair", "61003dd800de6200", QStringLiteral("a\U0001F600b")},
+    };
+    for (const auto& lone : loneHalves) {
+        QTest::addRow("UTF-16LE, %s", lone.name)
+            << QByteArray("text/html; charset=utf-16le") << QByteArray::fromHex(lone.littleEndianHex) << lone.text;
+    }
 }
 
 // However the blocks fall, within a character or a surrogate pair too, they give decode()'s text.
