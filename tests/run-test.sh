@@ -216,8 +216,10 @@ secrets() {
     dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
         "org.freedesktop.Secret.Service.$1" "${@:2}"
 }
+# Asked only once the daemon started below owns its name: a call before that has the bus start a
+# daemon of its own for the name (service activation), which never unlocks with the test's password.
 default_collection_ready() {
-    secrets ReadAlias string:default 2>/dev/null | grep -q collection/
+    bus_has_name org.freedesktop.secrets && secrets ReadAlias string:default 2>/dev/null | grep -q collection/
 }
 if [ -n "$keyring" ]; then
     export PW_TEST_KEYRING_PASSWORD=keyring-test
