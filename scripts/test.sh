@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, checks the format and the layering, builds Pegelwart with its tests and
 # runs the whole suite; then builds the tests that need no window once more under AddressSanitizer
-# and UBSan and runs them there. The benchmarks and the fuzz targets are built too (not run), so
-# that a moved file or a renamed function cannot break them unseen.
+# and UBSan and runs them there. The benchmarks and the fuzz targets are built too, so that a moved
+# file or a renamed function cannot break them unseen; each fuzz target reads its seeds once.
 #   scripts/test.sh              all of that: warnings as errors (build-test/), then the logic
 #                                tests under the sanitizers (build-asan/, only what they need),
 #                                then the benchmarks (build-bench/) and fuzz targets (build-fuzz/)
@@ -43,6 +43,13 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+# Each fuzz target reads its seeds once (seconds, no fuzzing): an input that once found a fault
+# stays among them, so the fault cannot come back unseen.
+for target in build-fuzz/fuzz/*_fuzz; do
+    name=$(basename "$target" _fuzz)
+    "$target" "fuzz/corpus/$name"/* >"build-fuzz/$name-seeds.log" 2>&1 \
+        || { cat "build-fuzz/$name-seeds.log" >&2; echo "fuzz target $name fails on a seed" >&2; exit 1; }
+done
 ctest --preset test -j "$jobs"
 
 # Under the sanitizers only the tests labelled "logic" run, and only their programs are built, which
