@@ -30,6 +30,9 @@ constexpr int MaxRedirects = 5;
 // transfer holds no more than this. Qt reads the socket in pieces of this size: at a quarter of a
 // megabyte they come from memory used before, where a megabyte took fresh pages each time.
 constexpr qint64 ReadBufferBytes = 256 * 1024;
+// The largest piece handed on at a time: small enough that its bytes are still in the processor's
+// cache when the reader gets them, large enough that passing them on costs next to nothing.
+constexpr qint64 PieceBytes = 64 * 1024;
 
 // Follows the system's proxy configuration (the environment's http_proxy and no_proxy among it)
 // for one manager, without changing the application-wide proxy setting.
@@ -401,17 +404,22 @@ bool PageFetcher::takeAvailableData()
         if (available <= 0) {
             return true;
         }
-        // All that is there, which is mostly the one piece that Qt's network thread read from the
-        // socket (at most ReadBufferBytes): that piece is handed on as it is, without a copy.
-        const QByteArray piece = m_reply->read(available);
-        if (piece.isEmpty()) {
+        // Read into the same buffer each time, unless a receiver has kept the last piece.
+        const qint64 size = std::min(available, PieceBytes);
+        if (!m_piece.isDetached()) {
+            m_piece = QByteArray();
+        }
+        m_piece.resize(size);
+        const qint64 read = m_reply->read(m_piece.data(), size);
+        if (read <= 0) {
             return true;
         }
-        m_bodyBytes += piece.size();
+        m_piece.resize(read);
+        m_bodyBytes += read;
         if (isBodyHandedOn()) {
             // The handler may cancel, start anew or pause: each ends this loop.
             const quint64 transfer = m_transfer;
-            emit received(piece);
+            emit received(m_piece);
             if (transfer != m_transfer) {
                 return false;
             }

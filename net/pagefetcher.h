@@ -92,4 +92,6 @@ private:
     /// The reply has ended while paused: its end is handled once the pause ends.
     bool m_endDeferred = false;
     QByteArray m_contentType;
+    /// The piece received() hands on, read into the same memory each time.
+    QByteArray m_piece;
 };
