@@ -11,10 +11,14 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -175,26 +179,133 @@ void appendMonthLabel(QString& text, const TrafficMonths& months, qsizetype inde
     }
 }
 
-// Most labels are printable ASCII, short, and without "|": they are written as they stand, without
-// the blanks at their ends. The others are made harmless in text, which holds nothing worth keeping.
-void appendMonthLabel(std::string& bytes, const TrafficMonths& months, qsizetype index, QString& text)
+// A Latin-1 character of a label as its month line has it: made harmless as pluginTextChar() makes
+// it, in UTF-8 (one or two bytes), and whether it is a blank that the line leaves out at its ends.
+struct LabelCharacter
 {
-    if (const std::optional<QLatin1StringView> latin1 = months.latin1Label(index);
-        latin1 && latin1->size() <= MaxLabelLength &&
-        std::all_of(latin1->begin(), latin1->end(), [](char c) { return c >= ' ' && c <= '~' && c != '|'; })) {
-        QLatin1StringView label = *latin1;
-        while (label.startsWith(QLatin1Char(' '))) {
-            label = label.sliced(1);
+    std::array<char, 2> utf8;
+    quint8 length;
+    bool blank;
+};
+
+const std::array<LabelCharacter, 256>& labelCharacters()
+{
+    static const std::array<LabelCharacter, 256> table = [] {
+        std::array<LabelCharacter, 256> characters{};
+        for (int byte = 0; byte < 256; ++byte) {
+            const QChar c = pluginTextChar(QChar(char16_t(byte)));
+            const QByteArray utf8 = QString(c).toUtf8();
+            characters[size_t(byte)] = {{utf8[0], utf8.size() > 1 ? utf8[1] : '\0'}, quint8(utf8.size()), c.isSpace()};
         }
-        while (label.endsWith(QLatin1Char(' '))) {
-            label.chop(1);
-        }
-        bytes.append(label.data(), size_t(label.size()));
-        return;
+        return characters;
+    }();
+    return table;
+}
+
+// The most bytes a month line takes: a label of MaxLabelLength characters of three UTF-8 bytes
+// (the "…" among them; a surrogate pair is two characters of four), a tab, the figure and the
+// line's end, and one byte that a Latin-1 character's two-byte store may write beyond.
+constexpr size_t MaxMonthLineBytes = 3 * MaxLabelLength + 1 + Numbers::MaxSingleBytes + 1 + 1;
+
+// Writes a Latin-1 label as appendMonthLabel() makes it, in UTF-8, at out; returns the end. A page
+// may list a million months: each character is one look into a table.
+char* writeLatin1Label(char* out, QLatin1StringView label)
+{
+    const std::array<LabelCharacter, 256>& characters = labelCharacters();
+    const char* first = label.data();
+    const char* last = first + label.size();
+    while (first != last && characters[uchar(*first)].blank) {
+        ++first;
     }
-    text.resize(0);
-    appendMonthLabel(text, months, index);
-    bytes += text.toStdString();
+    while (last != first && characters[uchar(*(last - 1))].blank) {
+        --last;
+    }
+    const bool cut = last - first > MaxLabelLength;
+    if (cut) {
+        last = first + MaxLabelLength - 1;
+    }
+    for (; first != last; ++first) {
+        const LabelCharacter& c = characters[uchar(*first)];
+        std::memcpy(out, c.utf8.data(), c.utf8.size());
+        out += c.length;
+    }
+    // "…" in UTF-8.
+    return cut ? std::copy_n("\xe2\x80\xa6", 3, out) : out;
+}
+
+// The output in pieces of about PieceSize bytes, each handed on as it fills, so that the text of a
+// long listing is never whole.
+class OutputPieces
+{
+public:
+    explicit OutputPieces(const std::function<void(QByteArrayView)>& write)
+        : m_write(write)
+        , m_buffer(PieceSize + MaxMonthLineBytes)
+    {}
+
+    void append(QByteArrayView bytes)
+    {
+        if (m_used + size_t(bytes.size()) > m_buffer.size()) {
+            flush();
+        }
+        if (size_t(bytes.size()) > m_buffer.size()) {
+            m_write(bytes);
+            return;
+        }
+        std::memcpy(m_buffer.data() + m_used, bytes.data(), size_t(bytes.size()));
+        m_used += size_t(bytes.size());
+    }
+
+    // Room for a month line; advance() takes where it ends.
+    char* lineRoom()
+    {
+        if (m_used + MaxMonthLineBytes > m_buffer.size()) {
+            flush();
+        }
+        return m_buffer.data() + m_used;
+    }
+
+    void advance(const char* end)
+    {
+        m_used = size_t(end - m_buffer.data());
+        if (m_used >= PieceSize) {
+            flush();
+        }
+    }
+
+    void flush()
+    {
+        if (m_used > 0) {
+            m_write(QByteArrayView(m_buffer.data(), qsizetype(m_used)));
+            m_used = 0;
+        }
+    }
+
+private:
+    static constexpr size_t PieceSize = size_t(1) << 15;
+
+    const std::function<void(QByteArrayView)>& m_write;
+    std::vector<char> m_buffer;
+    size_t m_used = 0;
+};
+
+// Writes the month line of the month at index: its label as appendMonthLabel() makes it, a tab and
+// its figure.
+void writeMonthLine(OutputPieces& output, const TrafficMonths& months, qsizetype index, QString& text)
+{
+    char* out = output.lineRoom();
+    if (const std::optional<QLatin1StringView> latin1 = months.latin1Label(index)) {
+        out = writeLatin1Label(out, *latin1);
+    } else {
+        text.resize(0);
+        appendMonthLabel(text, months, index);
+        const QByteArray utf8 = text.toUtf8();
+        out = std::copy(utf8.begin(), utf8.end(), out);
+    }
+    *out++ = '\t';
+    out = Numbers::writeSingle(out, months.trafficMB(index));
+    *out++ = '\n';
+    output.advance(out);
 }
 
 // "verein:geheim@www.example.de": what stands before the host's "@" is a login and a password.
@@ -440,21 +551,12 @@ void writePluginOutput(const CheckResult& result, const std::function<void(QByte
                          plainNumber(*result.projectedMB));
     }
     text += QLatin1Char('\n');
-    // The months go out in pieces of about this many bytes, so that their text is never whole.
-    constexpr size_t PieceSize = 1 << 15;
-    std::string bytes = text.toStdString();
-    bytes.reserve(PieceSize + 1024);
+    OutputPieces output(write);
+    output.append(text.toUtf8());
     for (qsizetype i = 0; i < result.months.size(); ++i) {
-        appendMonthLabel(bytes, result.months, i, text);
-        bytes += '\t';
-        Numbers::appendSingle(bytes, result.months.trafficMB(i));
-        bytes += '\n';
-        if (bytes.size() >= PieceSize) {
-            write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-            bytes.clear();
-        }
+        writeMonthLine(output, result.months, i, text);
     }
-    write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    output.flush();
 }
 
 QString formatPrometheus(const CheckResult& result)

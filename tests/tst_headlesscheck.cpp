@@ -279,6 +279,8 @@ void TestHeadlessCheck::labelsCannotInject_data()
     QTest::newRow("20 MB") << QString(20 * 1024 * 1024, u'x') << QString(63, u'x') + u'…';
     QTest::newRow("blanks of all kinds at the ends") << "\u00A0\u3000\t Nov 2026 \u2028\u00A0"
                                                      << "Nov 2026";
+    QTest::newRow("Latin-1 blanks and controls at the ends") << "\u00A0\u0085\t Nov 2026 \u009F\u00A0"
+                                                             << "Nov 2026";
     QTest::newRow("inner blanks stay") << "Nov\u00A0\u00A0 2026"
                                        << "Nov\u00A0\u00A0 2026";
     QTest::newRow("only blanks") << " \t\u00A0 "
@@ -287,6 +289,7 @@ void TestHeadlessCheck::labelsCannotInject_data()
                              << "M\u00E4rz 2026 \u00A6";
     QTest::newRow("beyond Latin-1") << "\u0141\u00F3d\u017A | \u20AC"
                                     << "\u0141\u00F3d\u017A \u00A6 \u20AC";
+    QTest::newRow("65 umlauts are cut") << QString(65, u'\u00E4') << QString(63, u'\u00E4') + u'…';
     QTest::newRow("65 characters beyond Latin-1 are cut") << QString(65, u'\u20AC') << QString(63, u'\u20AC') + u'…';
     QTest::newRow("blanks before a long label") << "  " + QString(70, u'b') << QString(63, u'b') + u'…';
     QTest::newRow("no half character at the cut")

@@ -3,11 +3,14 @@
 
 #include "util/numbers.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -279,7 +282,7 @@ namespace {
 // ten over the same power of two, rounded once to the nearest, on a tie to the even one: all of it
 // whole numbers within 64 bits. nullptr for a value outside that range, or one whose rounding
 // carries into an eighth digit.
-char* fixedSingleChars(std::array<char, 32>& buffer, float value)
+char* fixedSingleChars(char* out, float value)
 {
     const float magnitude = std::abs(value);
     if (!(magnitude >= 1e-3f && magnitude < 1e7f)) {
@@ -319,43 +322,59 @@ char* fixedSingleChars(std::array<char, 32>& buffer, float value)
     if (digits >= 10000000) {
         return nullptr;
     }
-    std::array<char, 7> significant{};
-    for (quint32 rest = quint32(digits), i = 7; i-- > 0; rest /= 10) {
-        significant[i] = char('0' + rest % 10);
-    }
-    // Trailing zeros of the fraction are left out, and the point with them where none is left.
-    int last = 6;
-    while (last > 0 && significant[size_t(last)] == '0') {
-        --last;
-    }
-    char* out = buffer.data();
+    // Two digits at a time from a table, so that the seven do not wait on one another.
+    static constexpr std::array<char, 200> DigitPairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[size_t(2 * i)] = char('0' + i / 10);
+            pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+        }
+        return pairs;
+    }();
+    // The seven digits as the first seven bytes of one word, first digit lowest, so that they are
+    // written and searched without a round trip through memory.
+    const auto pair = [](quint32 value) { return quint64(qFromLittleEndian<quint16>(DigitPairs.data() + 2 * value)); };
+    const quint32 whole = quint32(digits);
+    const quint32 lastFive = whole % 100000;
+    const quint32 lastThree = lastFive % 1000;
+    const quint64 significant = pair(whole / 100000) | pair(lastFive / 1000) << 16 | pair(lastThree / 10) << 32 |
+                                quint64('0' + lastThree % 10) << 48;
+    // Trailing zeros of the fraction are left out, and the point with them where none is left. The
+    // first digit is never 0.
+    const quint64 notZero = (significant ^ 0x0030303030303030ULL);
+    const int last = (63 - std::countl_zero(notZero)) / 8;
+    // Each store writes eight bytes and the result ends before the last of them: fewer than
+    // MaxSingleBytes in all.
+    const auto store = [&out](quint64 word) { qToLittleEndian(word, out); };
     if (value < 0) {
         *out++ = '-';
     }
     if (exponent >= 0) {
-        out = std::copy_n(significant.data(), exponent + 1, out);
+        store(significant);
+        out += exponent + 1;
         if (last > exponent) {
             *out++ = '.';
-            out = std::copy(significant.data() + exponent + 1, significant.data() + last + 1, out);
+            store(significant >> (8 * (exponent + 1)));
+            out += last - exponent;
         }
     } else {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -exponent - 1, '0');
-        out = std::copy(significant.data(), significant.data() + last + 1, out);
+        std::memcpy(out, "0.00", 4);
+        out += 1 - exponent;
+        store(significant);
+        out += last + 1;
     }
     return out;
 }
 
 // printf's %.7G is the classic form of a single: exponent below 1E-04 and from 1E+07 on. Gives the
 // end of the characters written, a finite value's with "e" for the exponent.
-char* singleChars(std::array<char, 32>& buffer, float value)
+char* singleChars(char* out, float value)
 {
-    if (char* const end = fixedSingleChars(buffer, value)) {
+    if (char* const end = fixedSingleChars(out, value)) {
         return end;
     }
     const double number = value == 0.0f ? 0.0 : double(value);
-    return std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 7).ptr;
+    return std::to_chars(out, out + MaxSingleBytes, number, std::chars_format::general, 7).ptr;
 }
 
 } // namespace
@@ -366,8 +385,8 @@ void appendSingle(QString& text, float value, const QLocale& locale, QStringView
         text += locale.toString(value);
         return;
     }
-    std::array<char, 32> buffer{};
-    const char* const end = singleChars(buffer, value);
+    std::array<char, MaxSingleBytes> buffer{};
+    const char* const end = singleChars(buffer.data(), value);
     const qsizetype length = end - buffer.data();
     const char* const point = std::find(std::as_const(buffer).data(), end, '.');
     qsizetype at = text.size();
@@ -385,14 +404,19 @@ void appendSingle(QString& text, float value, const QLocale& locale, QStringView
 
 void appendSingle(std::string& text, float value)
 {
+    std::array<char, MaxSingleBytes> buffer;
+    text.append(buffer.data(), size_t(writeSingle(buffer.data(), value) - buffer.data()));
+}
+
+char* writeSingle(char* out, float value)
+{
     if (!std::isfinite(value)) {
-        text += QLocale::c().toString(value).toStdString();
-        return;
+        const QByteArray word = QLocale::c().toString(value).toLatin1();
+        return std::copy(word.begin(), word.end(), out);
     }
-    std::array<char, 32> buffer;
-    char* const end = singleChars(buffer, value);
-    std::replace(buffer.data(), end, 'e', 'E');
-    text.append(buffer.data(), size_t(end - buffer.data()));
+    char* const end = singleChars(out, value);
+    std::replace(out, end, 'e', 'E');
+    return end;
 }
 
 } // namespace Numbers

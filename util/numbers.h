@@ -41,5 +41,10 @@ QString formatSingle(float value, const QLocale& locale = QLocale());
 void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint);
 /// Appends formatSingle(value, QLocale::c()) to text, in its ASCII bytes.
 void appendSingle(std::string& text, float value);
+/// The most bytes writeSingle() writes.
+constexpr size_t MaxSingleBytes = 32;
+/// Writes formatSingle(value, QLocale::c()) in its ASCII bytes at out, which has room for
+/// MaxSingleBytes, and returns their end.
+char* writeSingle(char* out, float value);
 
 } // namespace Numbers
