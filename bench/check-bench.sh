@@ -10,6 +10,9 @@
 #                          peak memory of --check                         (target: half the page + 40 MB)
 # Beside them runs bench/fetch_reference.cpp, the same GET by a program of QtCore and QtNetwork
 # alone: what the check costs beyond it is start-up and reading, what it costs below it is Qt's.
+# And bench/check_floor.cpp, step by step, all that the check of the million rows does besides
+# reading the table: that GET, one look at every byte, the months kept, their lines written. Its
+# last step against curl shows how much of the target is left for reading.
 #   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most,
 #                                   the sample page ten times as many, since it takes milliseconds)
 # Built in build-release/ (the preset "release"); PEGELWART may name a program built elsewhere, and
@@ -20,11 +23,12 @@ runs=${1:-5}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 program=${PEGELWART:-}
 cmake --preset release >/dev/null
-cmake --build build-release --target pegelwart parse_bench fetch_reference -j2 >/dev/null
+cmake --build build-release --target pegelwart parse_bench fetch_reference check_floor -j2 >/dev/null
 program=$(realpath "${program:-build-release/pegelwart}")
 before=${PEGELWART_BEFORE:+$(realpath "$PEGELWART_BEFORE")}
 driver=build-release/bench/parse_bench
 reference=build-release/bench/fetch_reference
+floor=build-release/bench/check_floor
 for tool in nginx curl xmllint; do
     command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -111,6 +115,9 @@ for run in $(seq "$runs"); do
     [ -n "$before" ] && measure before-large "$before" $(check_args "$large_port")
     measure curl-large curl -s -o /dev/null "http://127.0.0.1:$large_port/logs/traffic.html"
     measure qt-large "$reference" "http://127.0.0.1:$large_port/logs/traffic.html"
+    for step in get scan store write; do
+        measure "floor-$step" "$floor" "http://127.0.0.1:$large_port/logs/traffic.html" 1000000 "$step"
+    done
     if [ "$run" -le 3 ]; then
         measure xmllint-large bash -c "curl -s http://127.0.0.1:$large_port/logs/traffic.html \
             | xmllint --html --xpath '$xpath' - >/dev/null 2>&1"
@@ -119,7 +126,8 @@ done
 
 echo
 printf '%-16s %6s %14s %16s\n' "" "runs" "median wall ms" "median peak KB"
-names="check-small curl-small qt-small check-large curl-large qt-large xmllint-large"
+names="check-small curl-small qt-small check-large curl-large qt-large floor-get floor-scan floor-store floor-write"
+names="$names xmllint-large"
 [ -n "$before" ] && names="before-small $names before-large"
 for name in $names; do
     printf '%-16s %6s %14s %16s\n' "$name" "$(wc -l <"$work/$name")" "$(median "$work/$name" 1)" \
@@ -138,6 +146,12 @@ echo "1 M rows, curl|xmllint / --check:             $pipeline (target at least 3
 echo "1 M rows, peak of --check / (half page+40MB): $memory (target at most 1; bound $bound KB)"
 echo "sample page, Qt's GET alone / curl:           $(ratio "$(median "$work/qt-small" 1)" "$(median "$work/curl-small" 1)")"
 echo "1 M rows, Qt's GET alone / curl:              $(ratio "$(median "$work/qt-large" 1)" "$(median "$work/curl-large" 1)")"
+for step in get scan store write; do
+    printf '1 M rows, floor up to %-5s / curl:           %s\n' "$step" \
+        "$(ratio "$(median "$work/floor-$step" 1)" "$(median "$work/curl-large" 1)")"
+done
+echo "1 M rows, ms left for reading at 2 x curl:    $(awk -v c="$(median "$work/curl-large" 1)" \
+    -v f="$(median "$work/floor-write" 1)" 'BEGIN { printf "%.1f", 2 * c - f }')"
 if [ -n "$before" ]; then
     echo "before: sample page, --check / curl:          $(ratio "$(median "$work/before-small" 1)" "$(median "$work/curl-small" 1)")"
     echo "before: 1 M rows, --check / curl alone:       $(ratio "$(median "$work/before-large" 1)" "$(median "$work/curl-large" 1)")"
