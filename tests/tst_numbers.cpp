@@ -33,8 +33,8 @@ private slots:
     void formatSingleRoundsAsPrintf();
     void plainFigure_data();
     void plainFigure();
-    void appendSingleBytes_data();
-    void appendSingleBytes();
+    void writeSingleBytes_data();
+    void writeSingleBytes();
 };
 
 // Exact comparison: QCOMPARE compares floating-point numbers fuzzily.
@@ -315,19 +315,22 @@ void TestNumbers::plainFigure()
     }
 }
 
-void TestNumbers::appendSingleBytes_data()
+void TestNumbers::writeSingleBytes_data()
 {
     formatSingle_data();
     QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << QLocale::c() << "inf";
 }
 
-// The bytes a long listing is written with are the text of the C locale, appended after what stands.
-void TestNumbers::appendSingleBytes()
+// The bytes a long listing is written with are the text of the C locale, written where they are
+// asked for; what stands after them is left alone.
+void TestNumbers::writeSingleBytes()
 {
     QFETCH(float, value);
-    std::string bytes("x\t");
-    Numbers::appendSingle(bytes, value);
-    QCOMPARE(QString::fromStdString(bytes), "x\t" + Numbers::formatSingle(value, QLocale::c()));
+    std::array<char, Numbers::MaxSingleBytes + 1> bytes;
+    bytes.fill('#');
+    const char* const end = Numbers::writeSingle(bytes.data(), value);
+    QCOMPARE(QString::fromLatin1(bytes.data(), end - bytes.data()), Numbers::formatSingle(value, QLocale::c()));
+    QCOMPARE(bytes.back(), '#');
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

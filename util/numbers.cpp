@@ -402,12 +402,6 @@ void appendSingle(QString& text, float value, const QLocale& locale, QStringView
     }
 }
 
-void appendSingle(std::string& text, float value)
-{
-    std::array<char, MaxSingleBytes> buffer;
-    text.append(buffer.data(), size_t(writeSingle(buffer.data(), value) - buffer.data()));
-}
-
 char* writeSingle(char* out, float value)
 {
     if (!std::isfinite(value)) {

@@ -6,8 +6,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace Numbers {
@@ -39,8 +39,6 @@ QString formatSingle(float value, const QLocale& locale = QLocale());
 /// Appends formatSingle(value, locale) to text, without a string of its own: for long listings.
 /// decimalPoint is locale.decimalPoint(), which a caller that appends many numbers asks for once.
 void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint);
-/// Appends formatSingle(value, QLocale::c()) to text, in its ASCII bytes.
-void appendSingle(std::string& text, float value);
 /// The most bytes writeSingle() writes.
 constexpr size_t MaxSingleBytes = 32;
 /// Writes formatSingle(value, QLocale::c()) in its ASCII bytes at out, which has room for
