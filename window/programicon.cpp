@@ -25,20 +25,20 @@ class DeferredIconEngine : public QIconEngine
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        read().paint(painter, rect, Qt::AlignCenter, mode, state);
+        loadedIcon().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return read().actualSize(size, mode, state);
+        return loadedIcon().actualSize(size, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return read().pixmap(size, 1.0, mode, state);
+        return loadedIcon().pixmap(size, 1.0, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
     {
         // size is in the screen's pixels already.
-        return read().pixmap(size, 1.0, mode, state);
+        return loadedIcon().pixmap(size, 1.0, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
@@ -56,7 +56,7 @@ public:
     QIconEngine* clone() const override { return new DeferredIconEngine; }
 
 private:
-    const QIcon& read()
+    const QIcon& loadedIcon()
     {
         if (!m_icon) {
             m_icon.emplace();
