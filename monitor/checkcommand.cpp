@@ -16,7 +16,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -133,49 +132,26 @@ QChar pluginTextChar(QChar c)
     return breaksPluginLine(c) ? QLatin1Char(' ') : c;
 }
 
-// Appends a month's label as one line's text: made harmless as pluginTextLine() makes it, without
-// the blanks at both ends, cut at MaxLabelLength. Works on the label's characters where they lie,
-// Latin-1 (char) or UTF-16 (QChar), since a page may list a million months.
-template <typename Unit> void appendMonthLabel(QString& text, const Unit* first, const Unit* last)
+// A label beyond Latin-1 as its month line has it: made harmless as pluginTextLine() makes it,
+// without the blanks at both ends, cut at MaxLabelLength without parting a surrogate pair.
+QString monthLabelText(QStringView label)
 {
-    const auto at = [](Unit unit) {
-        if constexpr (std::is_same_v<Unit, char>) {
-            return pluginTextChar(QChar(uchar(unit)));
-        } else {
-            return pluginTextChar(unit);
-        }
-    };
-    while (first != last && at(*first).isSpace()) {
-        ++first;
+    while (!label.isEmpty() && pluginTextChar(label.front()).isSpace()) {
+        label = label.sliced(1);
     }
-    while (last != first && at(*(last - 1)).isSpace()) {
-        --last;
+    while (!label.isEmpty() && pluginTextChar(label.back()).isSpace()) {
+        label.chop(1);
     }
-    qsizetype length = last - first;
-    const bool cut = length > MaxLabelLength;
+    const bool cut = label.size() > MaxLabelLength;
     if (cut) {
-        length = MaxLabelLength - 1;
-        if (at(first[length - 1]).isHighSurrogate()) {
-            --length;
-        }
+        const qsizetype length = MaxLabelLength - 1;
+        label = label.first(label[length - 1].isHighSurrogate() ? length - 1 : length);
     }
-    const qsizetype start = text.size();
-    text.resize(start + length + (cut ? 1 : 0));
-    QChar* const out = text.data() + start;
-    std::transform(first, first + length, out, at);
+    QString text = pluginTextLine(label.toString());
     if (cut) {
-        out[length] = QChar(u'\u2026');
+        text += QChar(u'\u2026');
     }
-}
-
-void appendMonthLabel(QString& text, const TrafficMonths& months, qsizetype index)
-{
-    if (const std::optional<QLatin1StringView> latin1 = months.latin1Label(index)) {
-        appendMonthLabel(text, latin1->data(), latin1->data() + latin1->size());
-    } else {
-        const QString label = months.label(index);
-        appendMonthLabel(text, label.constData(), label.constData() + label.size());
-    }
+    return text;
 }
 
 // A Latin-1 character of a label as its month line has it: made harmless as pluginTextChar() makes
@@ -206,7 +182,7 @@ const std::array<LabelCharacter, 256>& labelCharacters()
 // line's end, and one byte that a Latin-1 character's two-byte store may write beyond.
 constexpr size_t MaxMonthLineBytes = 3 * MaxLabelLength + 1 + Numbers::MaxSingleBytes + 1 + 1;
 
-// Writes a Latin-1 label as appendMonthLabel() makes it, in UTF-8, at out; returns the end. A page
+// Writes a Latin-1 label as monthLabelText() makes a label, in UTF-8, at out; returns the end. A page
 // may list a million months: each character is one look into a table.
 char* writeLatin1Label(char* out, QLatin1StringView label)
 {
@@ -288,17 +264,15 @@ private:
     size_t m_used = 0;
 };
 
-// Writes the month line of the month at index: its label as appendMonthLabel() makes it, a tab and
+// Writes the month line of the month at index: its label as monthLabelText() makes it, a tab and
 // its figure.
-void writeMonthLine(OutputPieces& output, const TrafficMonths& months, qsizetype index, QString& text)
+void writeMonthLine(OutputPieces& output, const TrafficMonths& months, qsizetype index)
 {
     char* out = output.lineRoom();
     if (const std::optional<QLatin1StringView> latin1 = months.latin1Label(index)) {
         out = writeLatin1Label(out, *latin1);
     } else {
-        text.resize(0);
-        appendMonthLabel(text, months, index);
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = monthLabelText(months.label(index)).toUtf8();
         out = std::copy(utf8.begin(), utf8.end(), out);
     }
     *out++ = '\t';
@@ -553,7 +527,7 @@ void writePluginOutput(const CheckResult& result, const std::function<void(QByte
     OutputPieces output(write);
     output.append(text.toUtf8());
     for (qsizetype i = 0; i < result.months.size(); ++i) {
-        writeMonthLine(output, result.months, i, text);
+        writeMonthLine(output, result.months, i);
     }
     output.flush();
 }

@@ -386,7 +386,7 @@ void appendSingle(QString& text, float value, const QLocale& locale, QStringView
         return;
     }
     std::array<char, MaxSingleBytes> buffer{};
-    const char* const end = singleChars(buffer.data(), value);
+    const char* const end = writeSingle(buffer.data(), value);
     const qsizetype length = end - buffer.data();
     const char* const point = std::find(std::as_const(buffer).data(), end, '.');
     qsizetype at = text.size();
@@ -397,7 +397,7 @@ void appendSingle(QString& text, float value, const QLocale& locale, QStringView
             std::copy(decimalPoint.begin(), decimalPoint.end(), out + at);
             at += decimalPoint.size();
         } else {
-            out[at++] = QLatin1Char(*c == 'e' ? 'E' : *c);
+            out[at++] = QLatin1Char(*c);
         }
     }
 }
