@@ -4,9 +4,11 @@
 # Installs the Debian 12 packages that building, running and testing Pegelwart need.
 # Runs apt-get only when something is missing; uses sudo when not run as root.
 set -euo pipefail
+# Qt6ChartsConfig.cmake requires Qt6OpenGL, but qt6-charts-dev does not depend on its package and
+# qt6-base-dev only recommends it: without libqt6opengl6-dev, find_package of Charts fails.
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-charts-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
     qt6-qpa-plugins qt6-wayland qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
