@@ -12,7 +12,7 @@ packages=(
     qt6-qpa-plugins qt6-wayland qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(locales xvfb trayer xdotool imagemagick nginx libxml2-utils dbus at-spi2-core python3-pyatspi
+    packages+=(git locales xvfb trayer xdotool imagemagick nginx libxml2-utils dbus at-spi2-core python3-pyatspi
                python3-dbusmock hyperfine time clang-format openssl desktop-file-utils appstream dpkg-dev
                binutils prometheus openbox x11-utils clang libclang-rt-14-dev lintian groff-base
                gnome-keyring libsecret-tools)
