@@ -2,11 +2,12 @@
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into a temporary folder and checks it without installing it: lintian
-# finds no error and no warning in it, its Depends names the package of every library the program
-# links, and the program unpacked from it (dpkg-deb -x) answers --version and comes alone, without
+# finds no error and no warning in it and no program built without Debian's hardening flags, its
+# Depends names the package of every library the program links, and the program unpacked from it (dpkg-deb -x) answers --version and comes alone, without
 # any library but the program's three modules in a folder of their own.
 #   check-deb.sh <build dir>
 set -euo pipefail
+[ -f "$1/CPackConfig.cmake" ] || { echo "FAIL: $1 is not built: cmake --preset bench && cmake --build --preset bench" >&2; exit 1; }
 build=$(cd "$1" && pwd -P)
 work=$(mktemp -d "${TMPDIR:-/tmp}/pegelwart-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -25,9 +26,15 @@ owner() {
     || { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(find "$work/out" -maxdepth 1 -name 'pegelwart_*.deb')
 [ -n "$deb" ] || fail "no package built"
-# Debian's own judge of a package; the overrides the package ships are honoured.
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+# Debian's own judge of a package; the overrides the package ships are honoured. Its informational
+# tags show whether the programs were built as Debian builds packages: with bind-now and with the
+# fortified functions of the C library.
+lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian"; }
 cat "$work/lintian.log"
+if grep -E 'hardening-no-(bindnow|fortify-functions)' "$work/lintian.log" >&2; then
+    fail "the package's programs lack Debian's hardening flags (build them with the preset \"release\")"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 

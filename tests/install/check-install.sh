@@ -11,6 +11,7 @@
 #   check-install.sh <build dir> <probe program>
 set -euo pipefail
 build=$1
+[ -f "$build/cmake_install.cmake" ] || { echo "FAIL: $build is not built: cmake --preset bench && cmake --build --preset bench" >&2; exit 1; }
 probe=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/pegelwart-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
