@@ -78,23 +78,26 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # the host while the set-up is online): the tests start what they need themselves.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
+# The packages the host has downloaded before, linked in (copied across file systems); new ones go
+# back after the set-up. apt's own lock stays the system's, so the host's apt may run meanwhile.
 mkdir -p "$archives"
+find "$archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives" {} + 2>/dev/null \
+    || find "$archives" -maxdepth 1 -name '*.deb' -exec cp -t "$root/var/cache/apt/archives" {} +
 
-# Runs "$@" inside the new root, in new mount, PID, IPC and UTS namespaces. Online, the host's
-# archive of downloaded packages is mounted in; offline (--offline), the network namespace is new
-# with only loopback up. Each call gets new /proc, /tmp, /run and /dev/shm; what it leaves running
-# ends with it.
+# Runs "$@" inside the new root, in new mount, PID, IPC and UTS namespaces; with --offline also in
+# a network namespace of its own with only loopback up. Each call gets new /proc, /tmp, /run and
+# /dev/shm; what it leaves running ends with it.
 enter() {
-    local namespaces=(--mount --pid --fork --ipc --uts) shared=$archives
+    local namespaces=(--mount --pid --fork --ipc --uts) offline=0
     if [ "$1" = --offline ]; then
         namespaces+=(--net)
-        shared=""
+        offline=1
         shift
     fi
     # shellcheck disable=SC2016
-    ROOT=$root ARCHIVES=$shared unshare "${namespaces[@]}" bash -c '
+    ROOT=$root OFFLINE=$offline unshare "${namespaces[@]}" bash -c '
         set -e
-        [ -n "$ARCHIVES" ] || ip link set lo up
+        [ "$OFFLINE" = 0 ] || ip link set lo up
         mount --make-rprivate /
         mount --bind "$ROOT" "$ROOT"
         mount -t proc proc "$ROOT/proc"
@@ -103,7 +106,6 @@ enter() {
         mount -t tmpfs -o mode=1777 tmpfs "$ROOT/dev/shm"
         mount -t tmpfs -o mode=1777 tmpfs "$ROOT/tmp"
         mount -t tmpfs -o mode=755 tmpfs "$ROOT/run"
-        [ -z "$ARCHIVES" ] || mount --bind "$ARCHIVES" "$ROOT/var/cache/apt/archives"
         cd "$ROOT"
         mkdir -p .oldroot
         pivot_root . .oldroot
@@ -117,10 +119,18 @@ enter() {
 }
 
 echo "fresh-debian: $(git -C "$top" log -1 --format='%h %s' "$commit") in a new Debian 12 root" >&2
+keep_downloads() {
+    find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -l -t "$archives" {} + 2>/dev/null \
+        || find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$archives" {} +
+}
 if [ $online = 1 ]; then
-    enter "${command[@]}"
+    status=0
+    enter "${command[@]}" || status=$?
+    keep_downloads
+    exit $status
 else
     enter scripts/setup-deps.sh --test
+    keep_downloads
     echo "fresh-debian: packages installed; running ${command[*]} with loopback only" >&2
     enter --offline "${command[@]}"
 fi
