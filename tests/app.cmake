@@ -1,6 +1,7 @@
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Which mode the command line asks for, and the real program's answers without a display.
+# Which mode the command line asks for, and the real program's answers without a display, also
+# those of a lone copy of it.
 pw_add_test(tst_commandline SOURCES tst_commandline.cpp LIBS pw_app)
 target_compile_definitions(tst_commandline PRIVATE PW_PROGRAM="$<TARGET_FILE:pegelwart>")
 add_dependencies(tst_commandline pegelwart)

@@ -4,7 +4,7 @@
 # Builds the Debian package into a temporary folder and checks it without installing it: lintian
 # finds no error and no warning in it, its Depends names the package of every library the program
 # links, and the program unpacked from it (dpkg-deb -x) answers --version and comes alone, without
-# any library but the program's three modules in a folder of their own.
+# any library of its own.
 #   check-deb.sh <build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd -P)
@@ -35,12 +35,9 @@ echo "Depends: $depends"
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/pegelwart"
 [ -x "$program" ] || fail "usr/bin/pegelwart missing"
-modules=$(cd "$work/root" && find usr/lib -name '*.so*' 2>/dev/null | sort | tr '\n' ' ')
-folder=$(dirname "${modules%% *}")
-[[ "$folder" =~ ^usr/lib/[a-z0-9_-]+/pegelwart$ ]] \
-    && [ "$modules" = "$folder/pegelwart-check.so $folder/pegelwart-traffic.so $folder/pegelwart-window.so " ] \
-    || fail "libraries in the package: $modules"
-for elf in "$program" $(for module in $modules; do echo "$work/root/$module"; done); do
+libraries=$(cd "$work/root" && find . -name '*.so*' | sed 's|^\./||' | sort | tr '\n' ' ')
+[ -z "$libraries" ] || fail "libraries in the package: $libraries"
+for elf in "$program"; do
     for needed in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
         path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && !seen {print $NF; seen = 1}')
         [ -n "$path" ] || fail "$needed not found on this machine"
