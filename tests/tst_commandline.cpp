@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,14 +31,18 @@ struct Run
     QByteArray errors;
 };
 
-// Runs program without any display, as a monitoring engine does. Waits with the event loop
-// running, so that a server of the test answers meanwhile.
-Run runWithoutDisplay(const QString& program, const QStringList& arguments)
+// Runs program without any display, as a monitoring engine does; extra adds to the environment.
+// Waits with the event loop running, so that a server of the test answers meanwhile.
+Run runWithoutDisplay(const QString& program, const QStringList& arguments,
+                      const QList<QPair<QString, QString>>& extra = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PEGELWART_PASSWORD"}) {
         environment.remove(QString::fromLatin1(name));
+    }
+    for (const auto& [name, value] : extra) {
+        environment.insert(name, value);
     }
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
@@ -72,7 +77,7 @@ bool writeIni(const QString& path, const QString& domain, const QString& limit, 
 } // namespace
 
 // What the program's command line asks for: the automatic check, help and version, and nothing
-// for anything else; and the real program, run as it is built.
+// for anything else; and the real programs, pegelwart and check_pegelwart, run as they are built.
 class TestCommandLine : public QObject
 {
     Q_OBJECT
@@ -83,6 +88,9 @@ private slots:
     void helpAndVersion();
     void realProgramAnswersWithoutADisplay_data();
     void realProgramAnswersWithoutADisplay();
+    void bothProgramsCheckAlike_data();
+    void bothProgramsCheckAlike();
+    void checkPluginLoadsNoWindowLibrary();
     void loneCopyChecksAndStartsItsWindow();
 
 private:
@@ -156,6 +164,74 @@ void TestCommandLine::realProgramAnswersWithoutADisplay()
     QCOMPARE(run.exitCode, 0);
     const QString out = QString::fromUtf8(run.output);
     QVERIFY2(!out.isEmpty() && out.startsWith(start), qPrintable(out));
+}
+
+void TestCommandLine::bothProgramsCheckAlike_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("limit"); // in the INI; none: no INI file
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("help") << QStringList{"--help"} << QString() << QString() << 0
+                          << QStringLiteral("Pegelwart 1.1.1 – Prüfung");
+    QTest::newRow("version") << QStringList{"-V"} << QString() << QString() << 0
+                             << QStringLiteral("Pegelwart 1.1.1 (--check)\n");
+    QTest::newRow("bad argument") << QStringList{"--format", "xml"} << QString() << QString() << 3
+                                  << QStringLiteral("TRAFFIC UNKNOWN - ");
+    QTest::newRow("no INI file") << QStringList{} << QString() << QString() << 3
+                                 << QStringLiteral("TRAFFIC UNKNOWN - ");
+    QTest::newRow("ok") << QStringList{} << QStringLiteral("1000") << Password << 0
+                        << QStringLiteral("TRAFFIC OK - 412,87 MB von 1000 MB");
+    QTest::newRow("critical") << QStringList{"-w", "30", "-c", "40"} << QStringLiteral("1000") << Password << 2
+                              << QStringLiteral("TRAFFIC CRITICAL - ");
+    QTest::newRow("refused login") << QStringList{} << QStringLiteral("1000") << QStringLiteral("falsch") << 2
+                                   << QStringLiteral("TRAFFIC CRITICAL - Abruf fehlgeschlagen");
+    QTest::newRow("prometheus") << QStringList{"--format", "prometheus"} << QStringLiteral("1000") << Password << 0
+                                << QStringLiteral("# HELP pegelwart_check_status ");
+}
+
+void TestCommandLine::bothProgramsCheckAlike()
+{
+    // The monitoring plugin takes the options of pegelwart --check and gives the same answer,
+    // neither of them with a display.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, limit);
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("Pegelwart.INI"));
+    if (!limit.isEmpty()) {
+        QVERIFY(writeIni(ini, QStringLiteral("127.0.0.1:%1").arg(m_server.port()), limit, password));
+    }
+    arguments = QStringList{"--ini", ini} + arguments;
+    const Run check = runWithoutDisplay(QStringLiteral(PW_PROGRAM), QStringList{"--check"} + arguments);
+    const Run plugin = runWithoutDisplay(QStringLiteral(PW_CHECK_PLUGIN), arguments);
+    QTEST(check.exitCode, "exitCode");
+    QFETCH(QString, start);
+    QVERIFY2(QString::fromUtf8(check.output).startsWith(start), check.output.constData());
+    QCOMPARE(plugin.exitCode, check.exitCode);
+    QCOMPARE(plugin.output, check.output);
+    QCOMPARE(plugin.errors, check.errors);
+}
+
+void TestCommandLine::checkPluginLoadsNoWindowLibrary()
+{
+    // The dynamic loader names every library it loads (LD_DEBUG=files), here through a whole check.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("Pegelwart.INI"));
+    QVERIFY(writeIni(ini, QStringLiteral("127.0.0.1:%1").arg(m_server.port()), QStringLiteral("1000"), Password));
+    const Run run = runWithoutDisplay(QStringLiteral(PW_CHECK_PLUGIN), {"--ini", ini},
+                                      {{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
+    QVERIFY2(run.output.startsWith("TRAFFIC OK - "), run.output.constData());
+    QCOMPARE(run.exitCode, 0);
+    const QString loaded = QString::fromLocal8Bit(run.errors);
+    QVERIFY2(loaded.contains(QStringLiteral("libQt6Network.so")), "LD_DEBUG named no network library");
+    static const QRegularExpression windowLibrary(
+        QStringLiteral("file=\\S*libQt6(Gui|Widgets|Charts|OpenGL|XcbQpa|WaylandClient)"));
+    const QRegularExpressionMatch match = windowLibrary.match(loaded);
+    QVERIFY2(!match.hasMatch(), qPrintable(match.captured()));
 }
 
 void TestCommandLine::loneCopyChecksAndStartsItsWindow()

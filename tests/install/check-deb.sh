@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into a temporary folder and checks it without installing it: lintian
 # finds no error and no warning in it, its Depends names the package of every library the program
-# links, and the program unpacked from it (dpkg-deb -x) answers --version and comes alone, without
-# any library of its own.
+# links, and the program and the monitoring plugin unpacked from it (dpkg-deb -x) answer --version
+# and come alone, without any library of their own.
 #   check-deb.sh <build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd -P)
@@ -31,13 +31,15 @@ cat "$work/lintian.log"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
-# The packages that the unpacked program needs, found from its ELF header.
+# The packages that the unpacked programs need, found from their ELF headers.
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/pegelwart"
+plugin="$work/root/usr/lib/nagios/plugins/check_pegelwart"
 [ -x "$program" ] || fail "usr/bin/pegelwart missing"
+[ -x "$plugin" ] || fail "usr/lib/nagios/plugins/check_pegelwart missing"
 libraries=$(cd "$work/root" && find . -name '*.so*' | sed 's|^\./||' | sort | tr '\n' ' ')
 [ -z "$libraries" ] || fail "libraries in the package: $libraries"
-for elf in "$program"; do
+for elf in "$program" "$plugin"; do
     for needed in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
         path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && !seen {print $NF; seen = 1}')
         [ -n "$path" ] || fail "$needed not found on this machine"
@@ -62,4 +64,6 @@ done
 
 version=$("$program" --version)
 [[ "$version" == "Pegelwart 1.1.1"* ]] || fail "--version said: $version"
+version=$("$plugin" --version)
+[[ "$version" == "Pegelwart 1.1.1 (--check)" ]] || fail "check_pegelwart --version said: $version"
 echo "PASS: $(basename "$deb")"
