@@ -21,6 +21,9 @@ struct CommandLine
     QString text;
 };
 
+/// The program's arguments as main() received them, its name first, read as the locale writes them.
+QStringList commandArguments(int argc, char* argv[]);
+
 /// Reads the program's arguments (the program's name first). "--help"/"-h" and "--version"/"-v"
 /// ask for their text; "/AUTOSTART" alone, in any letter case and with blanks around it, starts
 /// the automatic check; any other argument starts the program normally.
@@ -34,5 +37,5 @@ struct CheckAnswer
 };
 
 /// The answer to a `--check` command line that needs no check (help, version, invalid
-/// arguments), given without loading the check; nothing for a check to run.
+/// arguments); nothing for a check to run.
 std::optional<CheckAnswer> answerWithoutCheck(const CheckCommand& command);

@@ -4,7 +4,6 @@
 #include "app/headlessstart.h"
 
 #include "app/commandline.h"
-
 #include "monitor/checkcommand.h"
 #include "monitor/headlesscheck.h"
 #include "settings/secretservicevault.h"
@@ -15,11 +14,10 @@
 
 namespace HeadlessStart {
 
-int run(int argc, char* argv[])
+int run(int argc, char* argv[], const CheckCommand& command)
 {
     // A monitoring engine runs this as often as it likes.
     QCoreApplication app(argc, argv);
-    const CheckCommand command = parseCheckCommand(QCoreApplication::arguments());
     if (const std::optional<CheckAnswer> answer = answerWithoutCheck(command)) {
         QTextStream(stdout) << answer->text;
         return answer->exitCode;

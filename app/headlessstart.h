@@ -3,10 +3,13 @@
 
 #pragma once
 
+struct CheckCommand;
+
 namespace HeadlessStart {
 
-/// `pegelwart --check` from its command line to its end: no window, tray, session or instance
-/// guard, and none of the window's libraries loaded. Returns the exit code (the check's status).
-int run(int argc, char* argv[]);
+/// The headless check, `pegelwart --check` and check_pegelwart alike, from its read command line
+/// to its end: no window, tray, session or instance guard. Answers help, version and a faulty
+/// command line, or runs the check. Returns the exit code (the check's status).
+int run(int argc, char* argv[], const CheckCommand& command);
 
 } // namespace HeadlessStart

@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/commandline.h"
+#include "app/headlessstart.h"
 #include "app/processhardening.h"
 #include "app/programinfo.h"
-#include "app/programmodule.h"
+#include "app/startup.h"
 #include "monitor/checkcommand.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char* argv[])
@@ -15,25 +17,18 @@ int main(int argc, char* argv[])
     // its file or the environment.
     ProcessHardening::disableCoreDumps();
     ProgramInfo::describe();
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
+    const QStringList arguments = commandArguments(argc, argv);
     if (isCheckCommand(arguments)) {
-        // Help, version and a faulty command line are answered without loading the check.
-        if (const std::optional<CheckAnswer> answer = answerWithoutCheck(parseCheckCommand(arguments))) {
-            QTextStream(stdout) << answer->text;
-            return answer->exitCode;
-        }
-        return ProgramModule::runCheck(argc, argv);
+        return HeadlessStart::run(argc, argv, parseCheckCommand(arguments));
     }
     // The window never reads the headless check's password; a program it starts must not see it.
     ProcessHardening::forgetPasswordVariable();
     const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.request != CommandLine::Request::Run) {
         // Answered without a display, so it works on a terminal of its own.
+        QCoreApplication app(argc, argv);
         QTextStream(stdout) << commandLine.text;
         return 0;
     }
-    return ProgramModule::runWindow(argc, argv, commandLine.mode);
+    return Startup::run(argc, argv, commandLine.mode);
 }

@@ -4,7 +4,6 @@
 #include "app/startup.h"
 
 #include "app/programinfo.h"
-#include "app/programmodule.h"
 #include "desktop/activationtoken.h"
 #include "desktop/freedesktopnotifier.h"
 #include "desktop/singleinstance.h"
@@ -12,7 +11,6 @@
 #include "net/networkmanagerprobe.h"
 #include "settings/secretservicevault.h"
 #include "window/mainwindow.h"
-#include "window/windowparts.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -21,7 +19,6 @@
 #include <QTranslator>
 
 #include <memory>
-#include <optional>
 
 namespace Startup {
 
@@ -58,38 +55,6 @@ bool passConnectionGate(ConnectionProbe& probe)
     return false;
 }
 
-WindowParts moduleWindowParts()
-{
-    // The module is loaded once, by whichever part the window needs first.
-    auto loaded = std::make_shared<std::optional<WindowParts>>();
-    auto load = [loaded]() -> const WindowParts& {
-        if (!*loaded) {
-            WindowParts parts;
-            QString reason;
-            if (const auto entry = reinterpret_cast<ProgramModule::TrafficEntry>(
-                    ProgramModule::resolve(ProgramModule::Module::Traffic, ProgramModule::TrafficEntryName, reason))) {
-                entry(&parts);
-            } else {
-                QTextStream(stderr) << QStringLiteral("Pegelwart: Übertragung und Diagramm lassen sich nicht laden "
-                                                      "(%1: %2). Bitte installieren Sie das Programm neu.\n")
-                                           .arg(ProgramModule::fileName(ProgramModule::Module::Traffic), reason);
-            }
-            *loaded = std::move(parts);
-        }
-        return **loaded;
-    };
-    WindowParts parts;
-    parts.makeTransfer = [load]() -> std::unique_ptr<PageTransfer> {
-        const WindowParts& linked = load();
-        return linked.makeTransfer ? linked.makeTransfer() : nullptr;
-    };
-    parts.makeChart = [load](QWidget* parent) {
-        const WindowParts& linked = load();
-        return linked.makeChart ? linked.makeChart(parent) : ChartPane{};
-    };
-    return parts;
-}
-
 int run(int argc, char* argv[], StartMode mode)
 {
     describeApplication();
@@ -117,7 +82,7 @@ int run(int argc, char* argv[], StartMode mode)
         return 1;
     }
     SecretServiceVault keyring(SecretServiceVault::Mode::Window);
-    MainWindow window(mode, probe, {}, moduleWindowParts());
+    MainWindow window(mode, probe);
     window.setDesktopNotifier(
         std::make_unique<FreedesktopNotifier>(QCoreApplication::applicationName(), QGuiApplication::desktopFileName()));
     window.panel().setPasswordVault(&keyring);

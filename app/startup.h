@@ -5,7 +5,6 @@
 
 #include "check/startmode.h"
 
-struct WindowParts;
 class ConnectionProbe;
 class QCoreApplication;
 
@@ -21,10 +20,6 @@ bool loadQtTranslations(QCoreApplication& app);
 /// True when the probe can tell whether the machine is online; otherwise tells the user, in a
 /// message box, that the program cannot run here, and returns false.
 bool passConnectionGate(ConnectionProbe& probe);
-/// The window's HTTP client and chart, made by the program's traffic module, which is loaded
-/// when the window first needs one of them. Where it cannot be loaded, the reason goes to
-/// standard error, checks fail with a German cause, and no chart is shown.
-WindowParts moduleWindowParts();
 /// The window program in the given mode from its start to its end; returns the exit code. The
 /// command line's own answers (help, version, the headless check) are given before.
 int run(int argc, char* argv[], StartMode mode);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Measures `pegelwart --check` as a monitoring engine runs it: a whole process that makes one request
-# and reads the page, side by side in one run with curl fetching the same page, on nginx at 127.0.0.1.
+# Measures the check as a monitoring engine runs it: a whole process that makes one request and
+# reads the page, side by side in one run with curl fetching the same page, on nginx at 127.0.0.1.
 # The contenders take turns within each run; the figures are medians of wall time and peak memory.
-#   the sample page:       --check against curl to /dev/null              (target: at most 1.5 times)
+#   the sample page:       check_pegelwart against check_floor's "get"    (target: at most 1.3 times)
+#                          check_pegelwart against curl to /dev/null      (target: at most 1.5 times)
+#                          pegelwart --check beside them                  (no target)
 #   1 million rows (~104 MB): --check against curl alone, the transfer    (target: at most 2 times)
 #                          --check against curl | xmllint --html --xpath  (target: at least 30 times faster)
 #                          peak memory of --check                         (target: half the page + 40 MB)
@@ -12,19 +14,23 @@
 # alone: what the check costs beyond it is start-up and reading, what it costs below it is Qt's.
 # And bench/check_floor.cpp, step by step, all that the check of the million rows does besides
 # reading the table: that GET, one look at every byte, the months kept, their lines written. Its
-# last step against curl shows how much of the target is left for reading.
+# last step against curl shows how much of the target is left for reading. It is linked as
+# check_pegelwart is (QtCore, QtNetwork, QtDBus), so that its "get" of the sample page is the
+# yardstick of what the plugin's own work costs.
 #   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most,
 #                                   the sample page ten times as many, since it takes milliseconds)
-# Built in build-release/ (the preset "release"); PEGELWART may name a program built elsewhere, and
-# PEGELWART_BEFORE an earlier build that then takes its turns in the same run ("before").
+# Built in build-release/ (the preset "release"); PEGELWART and CHECK_PEGELWART may name programs
+# built elsewhere, and PEGELWART_BEFORE an earlier build that then takes its turns in the same run
+# ("before").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [runs]" >&2; exit 2; }
 program=${PEGELWART:-}
 cmake --preset release >/dev/null
-cmake --build build-release --target pegelwart parse_bench fetch_reference check_floor -j2 >/dev/null
+cmake --build build-release --target pegelwart check_pegelwart parse_bench fetch_reference check_floor -j2 >/dev/null
 program=$(realpath "${program:-build-release/pegelwart}")
+plugin=$(realpath "${CHECK_PEGELWART:-build-release/check_pegelwart}")
 before=${PEGELWART_BEFORE:+$(realpath "$PEGELWART_BEFORE")}
 driver=build-release/bench/parse_bench
 reference=build-release/bench/fetch_reference
@@ -77,8 +83,11 @@ touch "$work/empty.ini"
 export PEGELWART_PASSWORD=bench
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 xpath='(//table)[1]/tr[position()>2]/td[position()<=2]/text()'
+plugin_args() { # port
+    echo --ini "$work/empty.ini" --domain "127.0.0.1:$1" --login bench --limit 100000000 --timeout 120
+}
 check_args() { # port
-    echo --check --ini "$work/empty.ini" --domain "127.0.0.1:$1" --login bench --limit 100000000 --timeout 120
+    echo --check $(plugin_args "$1")
 }
 
 # One measurement: appends "wall_ms peak_rss_kb" to $work/<name>. The wall time is taken around
@@ -102,14 +111,18 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # The check reads the page it is measured on: its first line must carry the figures.
 "$program" $(check_args "$large_port") >"$work/first-check" || true
 head -n 1 "$work/first-check" | grep -q '^TRAFFIC OK' || { echo "--check did not read the large page" >&2; exit 1; }
+"$plugin" $(plugin_args "$small_port") >"$work/first-plugin" || true
+head -n 1 "$work/first-plugin" | grep -q '^TRAFFIC OK' || { echo "check_pegelwart did not read the page" >&2; exit 1; }
 
 for run in $(seq "$runs"); do
     echo "run $run of $runs"
     for _ in $(seq 10); do
+        measure plugin-small "$plugin" $(plugin_args "$small_port")
         measure check-small "$program" $(check_args "$small_port")
         [ -n "$before" ] && measure before-small "$before" $(check_args "$small_port")
         measure curl-small curl -s -o /dev/null "http://127.0.0.1:$small_port/logs/traffic.html"
         measure qt-small "$reference" "http://127.0.0.1:$small_port/logs/traffic.html"
+        measure floor-small "$floor" "http://127.0.0.1:$small_port/logs/traffic.html" 0 get
     done
     measure check-large "$program" $(check_args "$large_port")
     [ -n "$before" ] && measure before-large "$before" $(check_args "$large_port")
@@ -126,13 +139,15 @@ done
 
 echo
 printf '%-16s %6s %14s %16s\n' "" "runs" "median wall ms" "median peak KB"
-names="check-small curl-small qt-small check-large curl-large qt-large floor-get floor-scan floor-store floor-write"
+names="plugin-small check-small curl-small qt-small floor-small check-large curl-large qt-large floor-get floor-scan floor-store floor-write"
 names="$names xmllint-large"
 [ -n "$before" ] && names="before-small $names before-large"
 for name in $names; do
     printf '%-16s %6s %14s %16s\n' "$name" "$(wc -l <"$work/$name")" "$(median "$work/$name" 1)" \
         "$(median "$work/$name" 2)"
 done
+plugin_floor=$(ratio "$(median "$work/plugin-small" 1)" "$(median "$work/floor-small" 1)")
+plugin_curl=$(ratio "$(median "$work/plugin-small" 1)" "$(median "$work/curl-small" 1)")
 small=$(ratio "$(median "$work/check-small" 1)" "$(median "$work/curl-small" 1)")
 pipeline=$(ratio "$(median "$work/xmllint-large" 1)" "$(median "$work/check-large" 1)")
 transfer=$(ratio "$(median "$work/check-large" 1)" "$(median "$work/curl-large" 1)")
@@ -140,7 +155,9 @@ transfer=$(ratio "$(median "$work/check-large" 1)" "$(median "$work/curl-large" 
 bound=$((large_bytes / 2048 + 40 * 1024))
 memory=$(ratio "$(median "$work/check-large" 2)" "$bound")
 echo
-echo "sample page, --check / curl:                  $small (target at most 1.5)"
+echo "sample page, check_pegelwart / floor get:     $plugin_floor (target at most 1.3)"
+echo "sample page, check_pegelwart / curl:          $plugin_curl (target at most 1.5)"
+echo "sample page, pegelwart --check / curl:        $small (no target)"
 echo "1 M rows, --check / curl alone:               $transfer (target at most 2)"
 echo "1 M rows, curl|xmllint / --check:             $pipeline (target at least 30)"
 echo "1 M rows, peak of --check / (half page+40MB): $memory (target at most 1; bound $bound KB)"

@@ -5,12 +5,14 @@
 # way the user makes them ("&Prüfen", OK on each box), and must not grow meanwhile:
 #   resident memory (VmRSS) at the end within 1024 KB of where it stood after check 100
 #   open file descriptors at the end the same number as after check 100
+# (in a run of fewer than 200 checks, after the first half of them). A check that does not come back
+# to rest within a minute fails the run at once. The test command runs it with 50 checks.
 # The server (bench/soak_server.py) answers in a fixed round: the statistics page, a page that is
 # none, 401, 404, 500, a connection closed mid-body, then a refused connection (the domain typed
 # with a port the server holds bound without listening) and a server that stops sending (given up
 # after SOAK_TIMEOUT_MS without data).
 # A table gives VmRSS, descriptors, the heap in use (malloc's count), threads and the seconds after
-# check 100, every 1000 and at the end; then the rate, how many checks met the answer of their turn
+# check 100 (or halfway), every 1000 and at the end; then the rate, how many checks met the answer of their turn
 # (any other is listed on stderr), and PASS or FAIL, which the exit status repeats.
 #   bench/soak.sh [count]        checks, default 10000; e.g. bench/soak.sh 500 for a quick run
 # SOAK_TIMEOUT_MS: the time-out of the stalled answers (default 500). SOAK_DRIVER may name a driver

@@ -8,8 +8,9 @@
 // "&Prüfen", and OK on every box that appears. The next check starts when the last one is back at
 // rest. The answers come in a fixed round: the statistics page, a page that is none, 401, 404, 500,
 // a connection closed mid-body, a refused connection (the domain typed with a port nobody listens
-// on) and a server that stops sending. After check 100, every 1000 and at the end the resident
-// memory and the open file descriptors are recorded; the verdict compares the end with check 100.
+// on) and a server that stops sending. After check 100 (in a shorter run, halfway), every 1000 and at
+// the end the resident memory and the open file descriptors are recorded; the verdict compares the
+// end with the first of them. A check that does not come back to rest within a minute fails the run.
 //
 //   soak_driver COUNT SERVER_PORT CLOSED_PORT TIMEOUT_MS
 
@@ -33,6 +34,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -153,9 +155,17 @@ public:
         });
         connect(&window.check(), &TrafficCheck::evaluated, this, [this] { m_evaluated = true; });
         qApp->installEventFilter(this);
+        m_stuck.setSingleShot(true);
+        m_stuck.setInterval(StuckMs);
+        connect(&m_stuck, &QTimer::timeout, this, [this] {
+            std::printf("check %d (%s) did not end within %d s\nFAIL\n", m_started, answerName(current()),
+                        StuckMs / 1000);
+            std::fflush(stdout);
+            QCoreApplication::exit(1);
+        });
     }
 
-    /// Types the account as the user does: each field filled, then left.
+    /// Types the account as the user does: each field filled, then confirmed with Return.
     void typeAccount()
     {
         typeField("domainEdit", m_domain);
@@ -188,7 +198,8 @@ private:
     {
         auto* edit = m_window.findChild<QLineEdit*>(QLatin1String(name));
         edit->setText(text);
-        emit edit->editingFinished();
+        // The window stores a field when it is left or confirmed, not on every editingFinished.
+        emit edit->returnPressed();
     }
 
     Answer current() const { return Round[size_t(m_started - 1) % Round.size()]; }
@@ -202,6 +213,7 @@ private:
         if (current() == Answer::Refused) {
             typeField("domainEdit", m_closedDomain);
         }
+        m_stuck.start();
         m_checkButton->click();
     }
 
@@ -227,6 +239,7 @@ private:
 
     void onCheckEnded()
     {
+        m_stuck.stop();
         const Answer answer = current();
         if (answer == Answer::Refused) {
             typeField("domainEdit", m_domain);
@@ -240,7 +253,7 @@ private:
             std::fprintf(stderr, "check %d (%s): evaluated=%d report=\"%s\"\n", m_started, answerName(answer),
                          int(m_evaluated), qPrintable(m_report));
         }
-        const bool sampleDue = m_started == 100 || m_started % 1000 == 0 || m_started == m_count;
+        const bool sampleDue = m_started == baseline() || m_started % 1000 == 0 || m_started == m_count;
         if (!sampleDue) {
             continueOrFinish();
             return;
@@ -254,6 +267,9 @@ private:
             continueOrFinish();
         });
     }
+
+    /// The check after which the first sample is taken: 100, or halfway in a shorter run.
+    int baseline() const { return std::max(1, std::min(100, m_count / 2)); }
 
     void continueOrFinish()
     {
@@ -275,7 +291,7 @@ private:
         const double seconds = m_clock.elapsed() / 1000.0;
         const Sample* first = nullptr;
         for (const Sample& s : std::as_const(m_samples)) {
-            if (s.checks == 100) {
+            if (s.checks == baseline() && s.checks < m_count) {
                 first = &s;
             }
         }
@@ -287,18 +303,18 @@ private:
         std::printf("answers: %d as the round has them, %d otherwise\n", m_count - m_unexpected, m_unexpected);
         bool pass = false;
         if (!first) {
-            std::printf("fewer than 100 checks: nothing to compare\n");
+            std::printf("fewer than 2 checks: nothing to compare\n");
         } else {
             const long rssGrowth = last.rssKb - first->rssKb;
             const int fdGrowth = last.fds - first->fds;
             const bool rssFlat = std::labs(rssGrowth) <= 1024;
             const bool fdsFlat = fdGrowth == 0;
-            std::printf("resident memory:  %ld KB after 100 checks, %ld KB at the end: %+ld KB (at most 1024): %s\n",
-                        first->rssKb, last.rssKb, rssGrowth, rssFlat ? "flat" : "GROWN");
-            std::printf("heap in use:      %ld KB after 100 checks, %ld KB at the end: %+ld KB\n", first->heapKb,
-                        last.heapKb, last.heapKb - first->heapKb);
-            std::printf("open descriptors: %d after 100 checks, %d at the end: %+d: %s\n", first->fds, last.fds,
-                        fdGrowth, fdsFlat ? "flat" : "GROWN");
+            std::printf("resident memory:  %ld KB after %d checks, %ld KB at the end: %+ld KB (at most 1024): %s\n",
+                        first->rssKb, first->checks, last.rssKb, rssGrowth, rssFlat ? "flat" : "GROWN");
+            std::printf("heap in use:      %ld KB after %d checks, %ld KB at the end: %+ld KB\n", first->heapKb,
+                        first->checks, last.heapKb, last.heapKb - first->heapKb);
+            std::printf("open descriptors: %d after %d checks, %d at the end: %+d: %s\n", first->fds, first->checks,
+                        last.fds, fdGrowth, fdsFlat ? "flat" : "GROWN");
             pass = rssFlat && fdsFlat;
         }
         std::printf("%s\n", pass ? "PASS" : "FAIL");
@@ -307,6 +323,8 @@ private:
     }
 
     static constexpr int SettleMs = 200;
+    /// The longest a check may take: its time-outs and boxes take far less.
+    static constexpr int StuckMs = 60000;
 
     MainWindow& m_window;
     const int m_count;
@@ -321,6 +339,7 @@ private:
     int m_unexpected = 0;
     QList<QPointer<QMessageBox>> m_boxes;
     QList<Sample> m_samples;
+    QTimer m_stuck;
 };
 
 // The offscreen platform says this for every box it shows; nothing else is dropped.

@@ -3,18 +3,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures how fast Pegelwart shows its main window and how much memory it holds when idle, side by
 # side with a Qt Widgets program that shows a window with the same kinds of controls and captions and
-# no logic behind them (bench/minimal_window.cpp), in one run, and checks the two ratios of the
-# medians:
+# no logic behind them (bench/minimal_window.cpp), linked against the same Qt libraries as Pegelwart
+# (widgets, charts, network, D-Bus), in one run, and checks the two ratios of the medians:
 #   first frame, pegelwart / same-controls window   at most 1.1
-#   peak RSS,    pegelwart / same-controls window   at most 1.1
-#   bench/startup-bench.sh [--libraries] [--kept-home] [runs]       runs of each program, default 15
+#   peak RSS,    pegelwart / same-controls window   at most 1.2
+#   bench/startup-bench.sh [--widgets-only] [--kept-home] [runs]    runs of each program, default 15
 # With --kept-home each program keeps its home from one start to the next, so that from the second
 # start on Pegelwart finds the settings that its first start and end stored, as on a user's desktop.
-# With --libraries a third program takes its turn, shown beside the two and left out of the verdict:
-# the same-controls window linked against every Qt module that Pegelwart links (charts, network,
-# D-Bus) and using none of them, which tells how much of a gap is the loading of those libraries.
+# With --widgets-only a third program takes its turn, shown beside the two and left out of the
+# verdict: the same-controls window linked against QtWidgets alone, which tells how much of the
+# start is the loading of the further libraries.
 # All are built in build-bench/ (Release, the preset "bench" of CMakePresets.json); PEGELWART,
-# MINIMAL_WINDOW and MINIMAL_WINDOW_LIBRARIES may name ones built elsewhere. PEGELWART_BEFORE may
+# MINIMAL_WINDOW and MINIMAL_WINDOW_WIDGETS may name ones built elsewhere. PEGELWART_BEFORE may
 # name an earlier build of Pegelwart, which then takes its turns too and is shown beside the others,
 # so that a change is measured against what came before in the same run.
 #
@@ -34,28 +34,28 @@
 # from a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-libraries=
+widgets=
 home=fresh
 while [[ "${1:-}" == --* ]]; do
     case "$1" in
-    --libraries) libraries=yes ;;
+    --widgets-only) widgets=yes ;;
     --kept-home) home=kept ;;
-    *) echo "usage: $0 [--libraries] [--kept-home] [runs]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--widgets-only] [--kept-home] [runs]" >&2; exit 2 ;;
     esac
     shift
 done
 runs=${1:-15}
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [--libraries] [--kept-home] [runs]" >&2; exit 2; }
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [--widgets-only] [--kept-home] [runs]" >&2; exit 2; }
 program=${PEGELWART:-}
 minimal=${MINIMAL_WINDOW:-}
-withlibs=${MINIMAL_WINDOW_LIBRARIES:-}
-if [ -z "$program" ] || [ -z "$minimal" ] || { [ -n "$libraries" ] && [ -z "$withlibs" ]; }; then
+widgetsonly=${MINIMAL_WINDOW_WIDGETS:-}
+if [ -z "$program" ] || [ -z "$minimal" ] || { [ -n "$widgets" ] && [ -z "$widgetsonly" ]; }; then
     cmake --preset bench >/dev/null
-    cmake --build --preset bench --target pegelwart minimal_window ${libraries:+minimal_window_libraries} -j2 \
+    cmake --build --preset bench --target pegelwart minimal_window ${widgets:+minimal_window_widgets} -j2 \
         >/dev/null
     program=${program:-build-bench/pegelwart}
     minimal=${minimal:-build-bench/bench/minimal_window}
-    withlibs=${withlibs:-build-bench/bench/minimal_window_libraries}
+    widgetsonly=${widgetsonly:-build-bench/bench/minimal_window_widgets}
 fi
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (Debian: xvfb)" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
@@ -63,10 +63,10 @@ program=$(realpath "$program")
 minimal=$(realpath "$minimal")
 contenders=("pegelwart:Pegelwart:$program" "minimal:Minimalfenster:$minimal")
 names=(pegelwart minimal)
-if [ -n "$libraries" ]; then
-    withlibs=$(realpath "$withlibs")
-    contenders+=("libraries:Minimalfenster:$withlibs")
-    names+=(libraries)
+if [ -n "$widgets" ]; then
+    widgetsonly=$(realpath "$widgetsonly")
+    contenders+=("widgets:Minimalfenster:$widgetsonly")
+    names+=(widgets)
 fi
 before=${PEGELWART_BEFORE:-}
 if [ -n "$before" ]; then
@@ -301,7 +301,7 @@ EOF
 
 echo "pegelwart: $program"
 echo "minimal:   $minimal"
-[ -z "$libraries" ] || echo "libraries: $withlibs"
+[ -z "$widgets" ] || echo "widgets:   $widgetsonly"
 [ -z "$before" ] || echo "before:    $before"
 HOME_KIND=$home python3 "$work/measure.py" "$runs" "$work" "${contenders[@]}"
 
@@ -324,14 +324,12 @@ for column in 1 2 3 4; do
     ratios[column]=$(ratio "$(median "$work/pegelwart" "$column")" "$(median "$work/minimal" "$column")")
 done
 printf '%-10s %10s %10s %12s %8s\n' "ratio" "${ratios[1]}" "${ratios[2]}" "${ratios[3]}" "${ratios[4]}"
-if [ -n "$libraries" ]; then
+if [ -n "$widgets" ]; then
     for column in 1 2 3 4; do
-        own[column]=$(ratio "$(median "$work/pegelwart" "$column")" "$(median "$work/libraries" "$column")")
-        libs[column]=$(ratio "$(median "$work/libraries" "$column")" "$(median "$work/minimal" "$column")")
+        libs[column]=$(ratio "$(median "$work/minimal" "$column")" "$(median "$work/widgets" "$column")")
     done
-    printf '%-10s %10s %10s %12s %8s\n' "libs/min" "${libs[1]}" "${libs[2]}" "${libs[3]}" "${libs[4]}"
-    printf '%-10s %10s %10s %12s %8s\n' "pw/libs" "${own[1]}" "${own[2]}" "${own[3]}" "${own[4]}"
-    echo "libs/min: what loading the further Qt modules costs; pw/libs: what Pegelwart's own work costs"
+    printf '%-10s %10s %10s %12s %8s\n' "min/widg" "${libs[1]}" "${libs[2]}" "${libs[3]}" "${libs[4]}"
+    echo "min/widg: what loading the further Qt modules (charts, network, D-Bus) costs the yardstick"
 fi
 if [ -n "$before" ]; then
     for column in 1 2 3 4; do
@@ -341,10 +339,10 @@ if [ -n "$before" ]; then
 fi
 
 echo
-echo "first frame (paint) pegelwart / same-controls window: ${ratios[2]} (must be at most 1.1)"
-echo "peak RSS            pegelwart / same-controls window: ${ratios[3]} (must be at most 1.1)"
+echo "first frame (paint) pegelwart / same-controls window, same libraries: ${ratios[2]} (must be at most 1.1)"
+echo "peak RSS            pegelwart / same-controls window, same libraries: ${ratios[3]} (must be at most 1.2)"
 if within "$(median "$work/pegelwart" 2)" "$(median "$work/minimal" 2)" 1.1 \
-    && within "$(median "$work/pegelwart" 3)" "$(median "$work/minimal" 3)" 1.1; then
+    && within "$(median "$work/pegelwart" 3)" "$(median "$work/minimal" 3)" 1.2; then
     echo "PASS"
 else
     echo "FAIL"

@@ -69,8 +69,6 @@ QString failureCause(PageTransfer::Failure failure)
         return QStringLiteral("Antwort zu groß für eine Web-Statistik");
     case Failure::TransferTooLong:
         return QStringLiteral("Übertragung dauert zu lange");
-    case Failure::ClientMissing:
-        return QStringLiteral("Der Übertragungsteil des Programms fehlt – bitte das Programm neu installieren");
     }
     return {};
 }
@@ -84,7 +82,7 @@ bool isFailure(int code)
         Failure::TooManyRedirects,  Failure::RedirectRefused,        Failure::ProxyRefused,
         Failure::ProxyClosed,       Failure::ProxyNotFound,          Failure::ProxyTimedOut,
         Failure::UnsupportedScheme, Failure::ProtocolFailure,        Failure::ResponseTooLarge,
-        Failure::TransferTooLong,   Failure::ClientMissing};
+        Failure::TransferTooLong};
     return std::find(std::begin(all), std::end(all), Failure(code)) != std::end(all);
 }
 

@@ -3,156 +3,213 @@
 
 #include "desktop/dbusmenu.h"
 
-#include "desktop/dbusobject.h"
-
+#include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
-#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-#include <QMetaObject>
-
-namespace DBusMenuTypes {
+#include <QTimer>
 
 /// One item's properties, as GetGroupProperties and ItemsPropertiesUpdated carry them: (ia{sv}).
-struct ItemProperties
+struct DBusMenuItemProperties
 {
     int id = 0;
     QVariantMap properties;
 };
 
 /// One item's dropped properties, as ItemsPropertiesUpdated carries them: (ias).
-struct RemovedProperties
+struct DBusMenuRemovedProperties
 {
     int id = 0;
     QStringList names;
 };
 
 /// An item with its children, as GetLayout answers: (ia{sv}av), each child a variant of the same.
-struct Layout
+struct DBusMenuLayout
 {
     int id = 0;
     QVariantMap properties;
     QList<QDBusVariant> children;
 };
 
-QDBusArgument& operator<<(QDBusArgument& argument, const ItemProperties& item)
+/// One event of EventGroup: (isvu), the item, what happened, its data and when.
+struct DBusMenuEvent
+{
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemProperties& item)
 {
     argument.beginStructure();
     argument << item.id << item.properties;
     argument.endStructure();
     return argument;
 }
-const QDBusArgument& operator>>(const QDBusArgument& argument, ItemProperties& item)
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemProperties& item)
 {
     argument.beginStructure();
     argument >> item.id >> item.properties;
     argument.endStructure();
     return argument;
 }
-QDBusArgument& operator<<(QDBusArgument& argument, const RemovedProperties& item)
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuRemovedProperties& item)
 {
     argument.beginStructure();
     argument << item.id << item.names;
     argument.endStructure();
     return argument;
 }
-const QDBusArgument& operator>>(const QDBusArgument& argument, RemovedProperties& item)
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuRemovedProperties& item)
 {
     argument.beginStructure();
     argument >> item.id >> item.names;
     argument.endStructure();
     return argument;
 }
-QDBusArgument& operator<<(QDBusArgument& argument, const Layout& item)
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuLayout& item)
 {
     argument.beginStructure();
     argument << item.id << item.properties << item.children;
     argument.endStructure();
     return argument;
 }
-const QDBusArgument& operator>>(const QDBusArgument& argument, Layout& item)
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuLayout& item)
 {
     argument.beginStructure();
     argument >> item.id >> item.properties >> item.children;
     argument.endStructure();
     return argument;
 }
-
-} // namespace DBusMenuTypes
-
-Q_DECLARE_METATYPE(DBusMenuTypes::ItemProperties)
-Q_DECLARE_METATYPE(DBusMenuTypes::RemovedProperties)
-Q_DECLARE_METATYPE(DBusMenuTypes::Layout)
-
-using namespace DBusMenuTypes;
-
-namespace {
-
-const QString MenuInterface = QStringLiteral("com.canonical.dbusmenu");
-const char* const RootPropertyNames[] = {"Version", "TextDirection", "Status", "IconThemePath"};
-
-const char* const IntrospectionXml = R"xml(  <interface name="com.canonical.dbusmenu">
-    <property name="Version" type="u" access="read"/>
-    <property name="TextDirection" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="IconThemePath" type="as" access="read"/>
-    <method name="GetLayout">
-      <arg name="parentId" type="i" direction="in"/>
-      <arg name="recursionDepth" type="i" direction="in"/>
-      <arg name="propertyNames" type="as" direction="in"/>
-      <arg name="revision" type="u" direction="out"/>
-      <arg name="layout" type="(ia{sv}av)" direction="out"/>
-    </method>
-    <method name="GetGroupProperties">
-      <arg name="ids" type="ai" direction="in"/>
-      <arg name="propertyNames" type="as" direction="in"/>
-      <arg name="properties" type="a(ia{sv})" direction="out"/>
-    </method>
-    <method name="GetProperty">
-      <arg name="id" type="i" direction="in"/>
-      <arg name="name" type="s" direction="in"/>
-      <arg name="value" type="v" direction="out"/>
-    </method>
-    <method name="Event">
-      <arg name="id" type="i" direction="in"/>
-      <arg name="eventId" type="s" direction="in"/>
-      <arg name="data" type="v" direction="in"/>
-      <arg name="timestamp" type="u" direction="in"/>
-    </method>
-    <method name="EventGroup">
-      <arg name="events" type="a(isvu)" direction="in"/>
-      <arg name="idErrors" type="ai" direction="out"/>
-    </method>
-    <method name="AboutToShow">
-      <arg name="id" type="i" direction="in"/>
-      <arg name="needUpdate" type="b" direction="out"/>
-    </method>
-    <method name="AboutToShowGroup">
-      <arg name="ids" type="ai" direction="in"/>
-      <arg name="updatesNeeded" type="ai" direction="out"/>
-      <arg name="idErrors" type="ai" direction="out"/>
-    </method>
-    <signal name="ItemsPropertiesUpdated">
-      <arg name="updatedProps" type="a(ia{sv})" direction="out"/>
-      <arg name="removedProps" type="a(ias)" direction="out"/>
-    </signal>
-    <signal name="LayoutUpdated">
-      <arg name="revision" type="u" direction="out"/>
-      <arg name="parent" type="i" direction="out"/>
-    </signal>
-    <signal name="ItemActivationRequested">
-      <arg name="id" type="i" direction="out"/>
-      <arg name="timestamp" type="u" direction="out"/>
-    </signal>
-  </interface>
-)xml";
-
-QList<int> intList(const QVariant& value)
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event)
 {
-    return qdbus_cast<QList<int>>(value);
+    argument.beginStructure();
+    argument << event.id << event.eventId << event.data << event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event)
+{
+    argument.beginStructure();
+    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
+    argument.endStructure();
+    return argument;
 }
 
-} // namespace
+Q_DECLARE_METATYPE(DBusMenuItemProperties)
+Q_DECLARE_METATYPE(DBusMenuRemovedProperties)
+Q_DECLARE_METATYPE(DBusMenuLayout)
+Q_DECLARE_METATYPE(DBusMenuEvent)
+
+/// The menu on the bus as com.canonical.dbusmenu: Qt builds the introspection from these
+/// properties, slots and signals, and answers the calls and the properties. The names are the
+/// protocol's; a call about an item the menu does not have is answered with an error by the menu.
+class DBusMenuAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+public:
+    explicit DBusMenuAdaptor(DBusMenu& menu)
+        : QDBusAbstractAdaptor(&menu)
+        , m_menu(menu)
+    {}
+
+    uint version() const { return 3; }
+    QString textDirection() const { return QStringLiteral("ltr"); }
+    QString status() const { return QStringLiteral("normal"); }
+    QStringList iconThemePath() const { return {}; }
+
+    // NOLINTBEGIN(readability-identifier-naming): the protocol's names
+public slots:
+    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames, DBusMenuLayout& layout);
+    QList<DBusMenuItemProperties> GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames);
+    QDBusVariant GetProperty(int id, const QString& name);
+    void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
+    QList<int> EventGroup(const QList<DBusMenuEvent>& events);
+    bool AboutToShow(int id);
+    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
+
+signals:
+    void ItemsPropertiesUpdated(const QList<DBusMenuItemProperties>& updatedProps,
+                                const QList<DBusMenuRemovedProperties>& removedProps);
+    void LayoutUpdated(uint revision, int parent);
+    void ItemActivationRequested(int id, uint timestamp);
+    // NOLINTEND(readability-identifier-naming)
+
+private:
+    DBusMenu& m_menu;
+};
+
+uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+                                DBusMenuLayout& layout)
+{
+    if (m_menu.acceptItem(parentId)) {
+        layout = qvariant_cast<DBusMenuLayout>(m_menu.layout(parentId, recursionDepth, propertyNames));
+    }
+    return m_menu.m_revision;
+}
+
+QList<DBusMenuItemProperties> DBusMenuAdaptor::GetGroupProperties(const QList<int>& ids,
+                                                                  const QStringList& propertyNames)
+{
+    QList<DBusMenuItemProperties> items;
+    for (int id : ids) {
+        if (m_menu.knows(id)) {
+            items.append({id, m_menu.properties(id, propertyNames)});
+        }
+    }
+    return items;
+}
+
+QDBusVariant DBusMenuAdaptor::GetProperty(int id, const QString& name)
+{
+    const QVariant value = m_menu.knows(id) ? m_menu.property(id, name) : QVariant();
+    if (!value.isValid()) {
+        m_menu.sendErrorReply(QDBusError::InvalidArgs, name);
+    }
+    return QDBusVariant(value);
+}
+
+void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&, uint)
+{
+    if (m_menu.acceptItem(id)) {
+        m_menu.chosen(id, eventId);
+    }
+}
+
+QList<int> DBusMenuAdaptor::EventGroup(const QList<DBusMenuEvent>& events)
+{
+    QList<int> unknown;
+    for (const DBusMenuEvent& event : events) {
+        if (m_menu.knows(event.id)) {
+            m_menu.chosen(event.id, event.eventId);
+        } else {
+            unknown.append(event.id);
+        }
+    }
+    return unknown;
+}
+
+bool DBusMenuAdaptor::AboutToShow(int)
+{
+    // The entries never change as the menu opens.
+    return false;
+}
+
+QList<int> DBusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors)
+{
+    for (int id : ids) {
+        if (!m_menu.knows(id)) {
+            idErrors.append(id);
+        }
+    }
+    return {};
+}
 
 QString dbusMenuLabel(const QString& label)
 {
@@ -179,13 +236,17 @@ QString dbusMenuLabel(const QString& label)
 }
 
 DBusMenu::DBusMenu(QObject* parent)
-    : QDBusVirtualObject(parent)
+    : QObject(parent)
+    , m_adaptor(new DBusMenuAdaptor(*this))
 {
-    qDBusRegisterMetaType<ItemProperties>();
-    qDBusRegisterMetaType<QList<ItemProperties>>();
-    qDBusRegisterMetaType<RemovedProperties>();
-    qDBusRegisterMetaType<QList<RemovedProperties>>();
-    qDBusRegisterMetaType<Layout>();
+    // Before Qt first describes or answers the menu.
+    qDBusRegisterMetaType<DBusMenuEvent>();
+    qDBusRegisterMetaType<QList<DBusMenuEvent>>();
+    qDBusRegisterMetaType<DBusMenuItemProperties>();
+    qDBusRegisterMetaType<QList<DBusMenuItemProperties>>();
+    qDBusRegisterMetaType<DBusMenuRemovedProperties>();
+    qDBusRegisterMetaType<QList<DBusMenuRemovedProperties>>();
+    qDBusRegisterMetaType<DBusMenuLayout>();
 }
 
 DBusMenu::~DBusMenu()
@@ -197,7 +258,7 @@ int DBusMenu::addEntry(const QString& label)
 {
     m_entries.append({label, true});
     ++m_revision;
-    emitSignal(QStringLiteral("LayoutUpdated"), {QVariant::fromValue(m_revision), QVariant::fromValue(0)});
+    emit m_adaptor->LayoutUpdated(m_revision, 0);
     return entryCount();
 }
 
@@ -208,9 +269,7 @@ void DBusMenu::setEnabled(int id, bool enabled)
     }
     m_entries[id - 1].enabled = enabled;
     ++m_revision;
-    const QList<ItemProperties> updated{{id, {{QStringLiteral("enabled"), enabled}}}};
-    emitSignal(QStringLiteral("ItemsPropertiesUpdated"),
-               {QVariant::fromValue(updated), QVariant::fromValue(QList<RemovedProperties>())});
+    emit m_adaptor->ItemsPropertiesUpdated({{id, {{QStringLiteral("enabled"), enabled}}}}, {});
 }
 
 bool DBusMenu::isEnabled(int id) const
@@ -222,7 +281,7 @@ bool DBusMenu::publish(const QDBusConnection& connection, const QString& path)
 {
     withdraw();
     QDBusConnection bus = connection;
-    if (!bus.registerVirtualObject(path, this, QDBusConnection::SingleNode)) {
+    if (!bus.registerObject(path, this, QDBusConnection::ExportAdaptors)) {
         return false;
     }
     m_connection = bus;
@@ -236,11 +295,6 @@ void DBusMenu::withdraw()
         m_connection->unregisterObject(m_path);
         m_connection.reset();
     }
-}
-
-QString DBusMenu::introspect(const QString& /*path*/) const
-{
-    return QString::fromLatin1(IntrospectionXml);
 }
 
 QVariant DBusMenu::property(int id, const QString& name) const
@@ -280,7 +334,7 @@ QVariantMap DBusMenu::properties(int id, const QStringList& names) const
 
 QVariant DBusMenu::layout(int id, int depth, const QStringList& names) const
 {
-    Layout item{id, properties(id, names), {}};
+    DBusMenuLayout item{id, properties(id, names), {}};
     if (id == 0 && depth != 0) {
         for (int child = 1; child <= entryCount(); ++child) {
             item.children.append(QDBusVariant(layout(child, depth - 1, names)));
@@ -289,120 +343,22 @@ QVariant DBusMenu::layout(int id, int depth, const QStringList& names) const
     return QVariant::fromValue(item);
 }
 
-QVariant DBusMenu::menuProperty(const QString& name) const
-{
-    if (name == QLatin1String("Version")) {
-        return QVariant::fromValue(3U);
-    }
-    if (name == QLatin1String("TextDirection")) {
-        return QStringLiteral("ltr");
-    }
-    if (name == QLatin1String("Status")) {
-        return QStringLiteral("normal");
-    }
-    if (name == QLatin1String("IconThemePath")) {
-        return QStringList();
-    }
-    return {};
-}
-
 void DBusMenu::chosen(int id, const QString& eventId)
 {
     // Only a click chooses; hovering, opening and closing change nothing. The choice runs once the
     // host has its answer: it may end the program and take this menu away.
     if (eventId == QLatin1String("clicked") && id >= 1 && isEnabled(id)) {
-        QMetaObject::invokeMethod(
-            this, [this, id] { emit triggered(id); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, this, [this, id] { emit triggered(id); });
     }
 }
 
-QDBusMessage DBusMenu::answer(const QDBusMessage& message)
+bool DBusMenu::acceptItem(int id)
 {
-    const QVariantList in = message.arguments();
-    const QString member = message.member();
-    if (const std::optional<QDBusMessage> reply = DBusObject::answerProperties(
-            message, RootPropertyNames, [this](const QString& name) { return menuProperty(name); })) {
-        return *reply;
+    if (knows(id)) {
+        return true;
     }
-    if (member == QLatin1String("GetLayout") && in.size() == 3) {
-        const int id = in.at(0).toInt();
-        if (!knows(id)) {
-            return message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such item"));
-        }
-        return message.createReply(
-            {QVariant::fromValue(m_revision), layout(id, in.at(1).toInt(), in.at(2).toStringList())});
-    }
-    if (member == QLatin1String("GetGroupProperties") && in.size() == 2) {
-        QList<ItemProperties> items;
-        for (int id : intList(in.at(0))) {
-            if (knows(id)) {
-                items.append({id, properties(id, in.at(1).toStringList())});
-            }
-        }
-        return message.createReply(QVariant::fromValue(items));
-    }
-    if (member == QLatin1String("GetProperty") && in.size() == 2) {
-        const int id = in.at(0).toInt();
-        const QVariant value = knows(id) ? property(id, in.at(1).toString()) : QVariant();
-        return value.isValid() ? message.createReply(QVariant::fromValue(QDBusVariant(value)))
-                               : message.createErrorReply(QDBusError::InvalidArgs, in.at(1).toString());
-    }
-    if (member == QLatin1String("Event") && in.size() == 4) {
-        const int id = in.at(0).toInt();
-        if (!knows(id)) {
-            return message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such item"));
-        }
-        chosen(id, in.at(1).toString());
-        return message.createReply();
-    }
-    if (member == QLatin1String("EventGroup") && in.size() == 1) {
-        QList<int> unknown;
-        const QDBusArgument events = in.at(0).value<QDBusArgument>();
-        events.beginArray();
-        while (!events.atEnd()) {
-            int id = 0;
-            QString eventId;
-            QDBusVariant data;
-            uint timestamp = 0;
-            events.beginStructure();
-            events >> id >> eventId >> data >> timestamp;
-            events.endStructure();
-            if (knows(id)) {
-                chosen(id, eventId);
-            } else {
-                unknown.append(id);
-            }
-        }
-        events.endArray();
-        return message.createReply(QVariant::fromValue(unknown));
-    }
-    if (member == QLatin1String("AboutToShow") && in.size() == 1) {
-        return message.createReply(false);
-    }
-    if (member == QLatin1String("AboutToShowGroup") && in.size() == 1) {
-        QList<int> unknown;
-        for (int id : intList(in.at(0))) {
-            if (!knows(id)) {
-                unknown.append(id);
-            }
-        }
-        return message.createReply({QVariant::fromValue(QList<int>()), QVariant::fromValue(unknown)});
-    }
-    return message.createErrorReply(QDBusError::UnknownMethod, member);
+    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such item"));
+    return false;
 }
 
-bool DBusMenu::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
-{
-    return DBusObject::sendAnswer(message, connection, MenuInterface,
-                                  [this](const QDBusMessage& call) { return answer(call); });
-}
-
-void DBusMenu::emitSignal(const QString& name, const QVariantList& arguments)
-{
-    if (!m_connection) {
-        return;
-    }
-    QDBusMessage signal = QDBusMessage::createSignal(m_path, MenuInterface, name);
-    signal.setArguments(arguments);
-    m_connection->send(signal);
-}
+#include "dbusmenu.moc"

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVirtualObject>
+#include <QDBusContext>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
+
+class DBusMenuAdaptor;
 
 /// A label as the D-Bus menu protocol writes it: the mnemonic marked by "_" where Qt marks it by
 /// "&"; "&&" becomes a plain "&" and a plain "_" is doubled.
@@ -18,7 +21,7 @@ QString dbusMenuLabel(const QString& label);
 /// A flat menu of plain entries, served on the session bus in the form tray hosts read
 /// (com.canonical.dbusmenu), so that a host shows it on a right press of the icon. The entries
 /// carry the ids 1, 2, ... in the order they were added; 0 is the menu itself.
-class DBusMenu : public QDBusVirtualObject
+class DBusMenu : public QObject, protected QDBusContext
 {
     Q_OBJECT
 public:
@@ -36,14 +39,13 @@ public:
     bool publish(const QDBusConnection& connection, const QString& path);
     void withdraw();
 
-    QString introspect(const QString& path) const override;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
-
 signals:
     /// The user chose the entry; emitted once the host has had its answer.
     void triggered(int id);
 
 private:
+    friend class DBusMenuAdaptor;
+
     struct Entry
     {
         QString label;
@@ -53,14 +55,14 @@ private:
     QVariantMap properties(int id, const QStringList& names) const;
     QVariant layout(int id, int depth, const QStringList& names) const;
     QVariant property(int id, const QString& name) const;
-    QVariant menuProperty(const QString& name) const;
     bool knows(int id) const { return id >= 0 && id <= entryCount(); }
+    /// True for an item of the menu; otherwise answers the call with an error and returns false.
+    bool acceptItem(int id);
     void chosen(int id, const QString& eventId);
-    QDBusMessage answer(const QDBusMessage& message);
-    void emitSignal(const QString& name, const QVariantList& arguments);
 
     QList<Entry> m_entries;
     uint m_revision = 1;
+    DBusMenuAdaptor* m_adaptor = nullptr;
     std::optional<QDBusConnection> m_connection;
     QString m_path;
 };

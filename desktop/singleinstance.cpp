@@ -4,14 +4,22 @@
 #include "desktop/singleinstance.h"
 
 #include "desktop/activationtoken.h"
-#include "desktop/localsocket.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QStandardPaths>
-#include <QTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,11 +29,8 @@ static_assert(sizeof("token ") - 1 + ActivationToken::MaxLength + 1 <= SingleIns
               "a token request fits the line limit");
 // Waits of a start before its window exists; a running instance answers at once.
 constexpr int ConnectTimeoutMs = 1000;
-// How much of a client's input is taken at a time; the rest waits for the next turn of the loop.
-constexpr qsizetype ReadBlockSize = 4096;
-// Out of descriptors, the queue cannot be emptied; accepting pauses rather than spinning until
-// some are free again.
-constexpr int AcceptPauseMs = 250;
+// How long a start sleeps before it tries again to reach an instance whose queue is full.
+constexpr int ConnectRetryMs = 50;
 
 // A bare name, as opposed to a path, names a socket in the temporary folder.
 QString socketFile(QString path)
@@ -36,42 +41,38 @@ QString socketFile(QString path)
     return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + path;
 }
 
-} // namespace
-
-/// A later start connected to this instance.
-class SingleInstance::Client : public QObject
+// Whether the other end of a connected local socket runs as this user. The folder already keeps
+// others out; this holds even where a socket was made reachable by mistake.
+bool peerIsThisUser(const QLocalSocket& socket)
 {
-public:
-    Client(FileDescriptor socket, SingleInstance& instance)
-        : QObject(&instance)
-        , m_socket(std::move(socket))
-        , m_notifier(m_socket.get(), QSocketNotifier::Read)
-    {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this, &instance] { instance.readRequests(*this); });
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return socket.socketDescriptor() >= 0 &&
+           ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           length == sizeof credentials && credentials.uid == ::getuid();
+}
+
+// Connects to the instance listening at path, if it runs as this user.
+bool connectToInstance(QLocalSocket& socket, const QString& path)
+{
+    const QDeadlineTimer deadline(ConnectTimeoutMs);
+    socket.connectToServer(path);
+    // While the listener's queue is full, QLocalSocket would try again at once, over and over; a
+    // start that waits for a busy instance sleeps between its tries instead.
+    while (socket.state() == QLocalSocket::ConnectingState && !deadline.hasExpired()) {
+        QThread::msleep(ConnectRetryMs);
+        socket.waitForConnected(0);
     }
+    return socket.state() == QLocalSocket::ConnectedState && peerIsThisUser(socket);
+}
 
-    int socket() const { return m_socket.get(); }
-    /// Received, but not yet a whole line.
-    QByteArray& unfinishedLine() { return m_unfinishedLine; }
-    /// The token handed over for the next "show"; taking it leaves none.
-    QByteArray takeToken() { return std::exchange(m_token, {}); }
-    void setToken(QByteArray token) { m_token = std::move(token); }
+void dropClient(QLocalSocket& client)
+{
+    client.abort();
+    client.deleteLater();
+}
 
-    /// Hangs up at once; the object goes when the event loop next turns, as it may be in the middle
-    /// of its own notifier's signal.
-    void close()
-    {
-        m_notifier.setEnabled(false);
-        m_socket.reset();
-        deleteLater();
-    }
-
-private:
-    FileDescriptor m_socket;
-    QSocketNotifier m_notifier;
-    QByteArray m_unfinishedLine;
-    QByteArray m_token;
-};
+} // namespace
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent)
@@ -80,8 +81,14 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    // The notifier goes before the descriptor it watches.
-    delete m_accepting;
+    if (!m_server) {
+        return;
+    }
+    m_server->close();
+    // A later start that found this one deaf may have put its own socket there: that one stays.
+    if (m_socketFile != FileIdentity{} && socketFileAt(m_socketPath) == m_socketFile) {
+        QFile::remove(m_socketPath);
+    }
 }
 
 QString SingleInstance::defaultSocketPath()
@@ -97,19 +104,75 @@ SingleInstance::Claim SingleInstance::claim()
     if (m_socketPath.isEmpty()) {
         return Claim::First;
     }
-    const FileDescriptor probe = LocalSocket::connectTo(m_socketPath, QDeadlineTimer(ConnectTimeoutMs));
-    if (probe.isValid() && LocalSocket::peerIsThisUser(probe.get())) {
+    if (QLocalSocket probe; connectToInstance(probe, m_socketPath)) {
         return Claim::AlreadyRunning;
     }
     // Nobody of this user answers: a socket left there belongs to an instance that has crashed.
     // Where the place cannot be had, this start runs without the guard.
     QFile::remove(m_socketPath);
-    m_listener = LocalListener::listenAt(m_socketPath);
-    if (m_listener) {
-        m_accepting = new QSocketNotifier(m_listener->descriptor(), QSocketNotifier::Read, this);
-        connect(m_accepting, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
-    }
+    listen();
     return Claim::First;
+}
+
+void SingleInstance::listen()
+{
+    // QLocalServer gives the socket its mode before anybody can open it, and removes the file it
+    // listens at when it closes. It listens in a private folder beside the socket's place, and the
+    // socket is moved into place from there: what the server removes is long gone, and the
+    // instance removes the socket at its place only while it is still its own.
+    const QTemporaryDir staging(m_socketPath + QStringLiteral("-XXXXXX"));
+    if (!staging.isValid()) {
+        return;
+    }
+    const QString staged = staging.filePath(QStringLiteral("s"));
+    auto server = std::make_unique<QLocalServer>(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(staged) ||
+        ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(m_socketPath).constData()) != 0) {
+        return;
+    }
+    m_socketFile = socketFileAt(m_socketPath);
+    m_server = server.release();
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+}
+
+void SingleInstance::onConnection()
+{
+    while (QLocalSocket* client = m_server->nextPendingConnection()) {
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        // A client of another user is hung up on at once.
+        if (!peerIsThisUser(*client)) {
+            dropClient(*client);
+            continue;
+        }
+        // Never more than a request's length is held for a client.
+        client->setReadBufferSize(MaxRequestLength);
+        // The token a client handed over waits for its "show".
+        auto token = std::make_shared<QByteArray>();
+        connect(client, &QLocalSocket::readyRead, this, [this, client, token] { readRequests(*client, *token); });
+    }
+}
+
+void SingleInstance::readRequests(QLocalSocket& client, QByteArray& token)
+{
+    // A line longer than any request, ended or not, is no request of ours: its client is dropped
+    // before it can fill the memory.
+    while (client.canReadLine()) {
+        const QByteArray line = client.readLine(MaxRequestLength + 1);
+        if (!line.endsWith('\n')) {
+            dropClient(client);
+            return;
+        }
+        if (line == ShowRequest) {
+            emit showRequested(std::exchange(token, {}));
+        } else if (line.startsWith(TokenRequest)) {
+            const QByteArray given = line.sliced(TokenRequest.size()).chopped(1);
+            token = ActivationToken::isValid(given) ? given : QByteArray();
+        }
+    }
+    if (client.bytesAvailable() >= MaxRequestLength) {
+        dropClient(client);
+    }
 }
 
 bool SingleInstance::askRunningToShow(const QByteArray& activationToken)
@@ -117,8 +180,8 @@ bool SingleInstance::askRunningToShow(const QByteArray& activationToken)
     if (m_socketPath.isEmpty()) {
         return false;
     }
-    const FileDescriptor socket = LocalSocket::connectTo(m_socketPath, QDeadlineTimer(ConnectTimeoutMs));
-    if (!socket.isValid() || !LocalSocket::peerIsThisUser(socket.get())) {
+    QLocalSocket socket;
+    if (!connectToInstance(socket, m_socketPath)) {
         return false;
     }
     QByteArray request;
@@ -126,76 +189,16 @@ bool SingleInstance::askRunningToShow(const QByteArray& activationToken)
         request = TokenRequest + activationToken + '\n';
     }
     request += ShowRequest;
-    return LocalSocket::writeAll(socket.get(), request, QDeadlineTimer(ConnectTimeoutMs));
+    socket.write(request);
+    return socket.waitForBytesWritten(ConnectTimeoutMs);
 }
 
-void SingleInstance::acceptClients()
+SingleInstance::FileIdentity SingleInstance::socketFileAt(const QString& path)
 {
-    for (;;) {
-        LocalListener::Acceptance next = m_listener->acceptNext();
-        switch (next.outcome) {
-        case LocalListener::Outcome::NoneWaiting:
-            return;
-        case LocalListener::Outcome::NoRoom:
-            pauseAccepting();
-            return;
-        case LocalListener::Outcome::Accepted:
-            // A client of another user is hung up on at once.
-            if (LocalSocket::peerIsThisUser(next.socket.get())) {
-                new Client(std::move(next.socket), *this);
-            }
-            break;
-        }
+    struct stat status
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        return {};
     }
-}
-
-void SingleInstance::pauseAccepting()
-{
-    m_accepting->setEnabled(false);
-    QTimer::singleShot(AcceptPauseMs, m_accepting, [notifier = m_accepting] { notifier->setEnabled(true); });
-}
-
-void SingleInstance::readRequests(Client& client)
-{
-    switch (LocalSocket::receive(client.socket(), client.unfinishedLine(), ReadBlockSize)) {
-    case LocalSocket::ReadState::NothingYet:
-        return;
-    case LocalSocket::ReadState::Ended:
-        // Its whole lines have been taken; an unfinished one is no request.
-        client.close();
-        return;
-    case LocalSocket::ReadState::Data:
-        if (!takeRequests(client)) {
-            client.close();
-        }
-        return;
-    }
-}
-
-bool SingleInstance::takeRequests(Client& client)
-{
-    // A line longer than any request, ended or not, is no request of ours: its client is dropped
-    // before it can fill the memory.
-    QByteArray& received = client.unfinishedLine();
-    qsizetype start = 0;
-    for (qsizetype end = received.indexOf('\n'); end >= 0; end = received.indexOf('\n', start)) {
-        const qsizetype length = end + 1 - start;
-        if (length > MaxRequestLength) {
-            return false;
-        }
-        takeRequest(client, QByteArrayView(received).sliced(start, length));
-        start = end + 1;
-    }
-    received.remove(0, start);
-    return received.size() < MaxRequestLength;
-}
-
-void SingleInstance::takeRequest(Client& client, QByteArrayView line)
-{
-    if (line == ShowRequest) {
-        emit showRequested(client.takeToken());
-    } else if (line.startsWith(TokenRequest)) {
-        const QByteArray token = line.sliced(TokenRequest.size()).chopped(1).toByteArray();
-        client.setToken(ActivationToken::isValid(token) ? token : QByteArray());
-    }
+    return {quint64(status.st_dev), quint64(status.st_ino)};
 }

@@ -6,15 +6,14 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class LocalListener;
-class QSocketNotifier;
+class QLocalServer;
+class QLocalSocket;
 
 /// One running program per user: the first start listens on a local socket in a folder that only
 /// this user can reach; later starts find it there and may ask it to show its window. Both ends
 /// talk only to a peer of the same user, and a request longer than any command drops its client.
-/// A crashed instance leaves only a socket that nobody answers, which the next start takes over.
+/// A crashed instance leaves only a socket that nobody answers, which the next start takes over;
+/// an ending instance removes its socket, but never one that a later start has put in its place.
 ///
 /// The requests are lines: "show" asks for the window; "token <token>" before it hands over the
 /// later start's activation token, with which the running instance may bring its window forward.
@@ -36,7 +35,8 @@ public:
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    /// Finds out whether another instance runs, and listens when none does.
+    /// Finds out whether another instance runs, and listens when none does. Waits at most a
+    /// second, asleep, for an instance whose queue of connections is full.
     Claim claim();
     /// Asks the running instance to bring its window to the front, with this start's activation
     /// token where it has a valid one; true when the instance got the request.
@@ -53,15 +53,21 @@ signals:
     void showRequested(const QByteArray& activationToken);
 
 private:
-    class Client;
+    /// Which file a path names: a socket file is told apart from a later one at the same place.
+    struct FileIdentity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static FileIdentity socketFileAt(const QString& path);
 
-    void acceptClients();
-    void pauseAccepting();
-    void readRequests(Client& client);
-    bool takeRequests(Client& client);
-    void takeRequest(Client& client, QByteArrayView line);
+    void listen();
+    void onConnection();
+    void readRequests(QLocalSocket& client, QByteArray& token);
 
     QString m_socketPath;
-    std::unique_ptr<LocalListener> m_listener;
-    QSocketNotifier* m_accepting = nullptr;
+    QLocalServer* m_server = nullptr;
+    /// The socket file this instance put at m_socketPath.
+    FileIdentity m_socketFile;
 };

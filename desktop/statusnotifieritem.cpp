@@ -3,29 +3,16 @@
 
 #include "desktop/statusnotifieritem.h"
 
-#include "desktop/dbusobject.h"
-
 #include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDBusVariant>
-
-namespace {
-
-/// The tooltip as the protocol carries it: (sa(iiay)ss), icon name, pictures, title, text.
-struct SniToolTip
-{
-    QString iconName;
-    QList<SniPixmap> pixmaps;
-    QString title;
-    QString text;
-};
-
-} // namespace
+#include <QTimer>
 
 QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap)
 {
@@ -56,77 +43,12 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip)
     return argument;
 }
 
-Q_DECLARE_METATYPE(SniPixmap)
-Q_DECLARE_METATYPE(SniToolTip)
-
 namespace {
 
-const QString ItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString WatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString ItemPath = QStringLiteral("/StatusNotifierItem");
 const QString MenuPath = QStringLiteral("/MenuBar");
-
-const char* const PropertyNames[] = {"Category",
-                                     "Id",
-                                     "Title",
-                                     "Status",
-                                     "WindowId",
-                                     "IconThemePath",
-                                     "IconName",
-                                     "IconPixmap",
-                                     "OverlayIconName",
-                                     "OverlayIconPixmap",
-                                     "AttentionIconName",
-                                     "AttentionIconPixmap",
-                                     "AttentionMovieName",
-                                     "ToolTip",
-                                     "ItemIsMenu",
-                                     "Menu"};
-
-const char* const IntrospectionXml = R"xml(  <interface name="org.kde.StatusNotifierItem">
-    <property name="Category" type="s" access="read"/>
-    <property name="Id" type="s" access="read"/>
-    <property name="Title" type="s" access="read"/>
-    <property name="Status" type="s" access="read"/>
-    <property name="WindowId" type="i" access="read"/>
-    <property name="IconThemePath" type="s" access="read"/>
-    <property name="IconName" type="s" access="read"/>
-    <property name="IconPixmap" type="a(iiay)" access="read"/>
-    <property name="OverlayIconName" type="s" access="read"/>
-    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionIconName" type="s" access="read"/>
-    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-    <property name="AttentionMovieName" type="s" access="read"/>
-    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-    <property name="ItemIsMenu" type="b" access="read"/>
-    <property name="Menu" type="o" access="read"/>
-    <method name="ContextMenu">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Activate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="SecondaryActivate">
-      <arg name="x" type="i" direction="in"/>
-      <arg name="y" type="i" direction="in"/>
-    </method>
-    <method name="Scroll">
-      <arg name="delta" type="i" direction="in"/>
-      <arg name="orientation" type="s" direction="in"/>
-    </method>
-    <signal name="NewTitle"/>
-    <signal name="NewIcon"/>
-    <signal name="NewAttentionIcon"/>
-    <signal name="NewOverlayIcon"/>
-    <signal name="NewToolTip"/>
-    <signal name="NewStatus">
-      <arg name="status" type="s"/>
-    </signal>
-  </interface>
-)xml";
 
 bool nameHasOwner(const QDBusConnection& bus, const QString& name)
 {
@@ -143,13 +65,93 @@ bool nameHasOwner(const QDBusConnection& bus, const QString& name)
 
 } // namespace
 
+/// The item on the bus as org.kde.StatusNotifierItem: Qt builds the introspection from these
+/// properties, slots and signals, and answers the calls and the properties. The names are the
+/// protocol's. All properties are read-only.
+class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ noName)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(QList<SniPixmap> IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ noName)
+    Q_PROPERTY(QList<SniPixmap> OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ noName)
+    Q_PROPERTY(QList<SniPixmap> AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ noName)
+    Q_PROPERTY(SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+public:
+    explicit StatusNotifierItemAdaptor(StatusNotifierItem& item)
+        : QDBusAbstractAdaptor(&item)
+        , m_item(item)
+    {}
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return m_item.m_id; }
+    QString title() const { return m_item.m_title; }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString iconName() const { return m_item.m_iconName; }
+    QList<SniPixmap> iconPixmap() const { return m_item.pixmaps(); }
+    SniToolTip toolTip() const { return {QString(), {}, m_item.m_toolTip, QString()}; }
+    bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return QDBusObjectPath(MenuPath); }
+    QString noName() const { return {}; }
+    QList<SniPixmap> noPixmaps() const { return {}; }
+
+    // NOLINTBEGIN(readability-identifier-naming): the protocol's names
+public slots:
+    void Activate(int x, int y);
+    void ContextMenu(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void Scroll(int delta, const QString& orientation);
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+    // NOLINTEND(readability-identifier-naming)
+
+private:
+    StatusNotifierItem& m_item;
+};
+
+void StatusNotifierItemAdaptor::Activate(int x, int y)
+{
+    // Answered first: showing the window must not keep the tray waiting.
+    QTimer::singleShot(0, &m_item, [item = &m_item, position = QPoint(x, y)] { emit item->activated(position); });
+}
+
+void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
+{
+    QTimer::singleShot(0, &m_item,
+                       [item = &m_item, position = QPoint(x, y)] { emit item->contextMenuRequested(position); });
+}
+
+// Nothing to do on a middle press or the wheel; the host gets its answer.
+void StatusNotifierItemAdaptor::SecondaryActivate(int, int) {}
+void StatusNotifierItemAdaptor::Scroll(int, const QString&) {}
+
 StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus, const QString& id, const QString& title,
                                        QObject* parent)
-    : QDBusVirtualObject(parent)
+    : QObject(parent)
     , m_bus(bus)
+    , m_adaptor(new StatusNotifierItemAdaptor(*this))
     , m_id(id)
     , m_title(title)
 {
+    // Before Qt first describes or answers the item.
     qDBusRegisterMetaType<SniPixmap>();
     qDBusRegisterMetaType<QList<SniPixmap>>();
     qDBusRegisterMetaType<SniToolTip>();
@@ -172,7 +174,7 @@ void StatusNotifierItem::setIcon(const QString& themeName, const QList<SniPixmap
     m_iconName = themeName;
     m_pixmaps = pixmaps;
     m_pixmapSource = {};
-    emitSignal(QStringLiteral("NewIcon"));
+    emit m_adaptor->NewIcon();
 }
 
 void StatusNotifierItem::setIcon(const QString& themeName, PixmapSource pixmaps)
@@ -180,13 +182,13 @@ void StatusNotifierItem::setIcon(const QString& themeName, PixmapSource pixmaps)
     m_iconName = themeName;
     m_pixmaps.reset();
     m_pixmapSource = std::move(pixmaps);
-    emitSignal(QStringLiteral("NewIcon"));
+    emit m_adaptor->NewIcon();
 }
 
 void StatusNotifierItem::setToolTip(const QString& text)
 {
     m_toolTip = text;
-    emitSignal(QStringLiteral("NewToolTip"));
+    emit m_adaptor->NewToolTip();
 }
 
 void StatusNotifierItem::show()
@@ -196,7 +198,7 @@ void StatusNotifierItem::show()
     }
     // One name per item, as the protocol suggests: the tray tells two programs' icons apart by it.
     m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
-    if (!m_bus.registerVirtualObject(ItemPath, this, QDBusConnection::SingleNode)) {
+    if (!m_bus.registerObject(ItemPath, this, QDBusConnection::ExportAdaptors)) {
         qWarning("Pegelwart: Das Tray-Symbol ließ sich nicht am Session-Bus anbieten: %s",
                  qPrintable(m_bus.lastError().message()));
         return;
@@ -269,94 +271,12 @@ void StatusNotifierItem::setTrayPresent(bool present, bool refused)
     }
 }
 
-QVariant StatusNotifierItem::itemProperty(const QString& name) const
+QList<SniPixmap> StatusNotifierItem::pixmaps() const
 {
-    if (name == QLatin1String("Category")) {
-        return QStringLiteral("ApplicationStatus");
+    if (!m_pixmaps) {
+        m_pixmaps = m_pixmapSource ? m_pixmapSource() : QList<SniPixmap>();
     }
-    if (name == QLatin1String("Id")) {
-        return m_id;
-    }
-    if (name == QLatin1String("Title")) {
-        return m_title;
-    }
-    if (name == QLatin1String("Status")) {
-        return QStringLiteral("Active");
-    }
-    if (name == QLatin1String("WindowId")) {
-        return 0;
-    }
-    if (name == QLatin1String("IconName")) {
-        return m_iconName;
-    }
-    if (name == QLatin1String("IconPixmap")) {
-        if (!m_pixmaps) {
-            m_pixmaps = m_pixmapSource ? m_pixmapSource() : QList<SniPixmap>();
-        }
-        return QVariant::fromValue(*m_pixmaps);
-    }
-    if (name == QLatin1String("OverlayIconPixmap") || name == QLatin1String("AttentionIconPixmap")) {
-        return QVariant::fromValue(QList<SniPixmap>());
-    }
-    if (name == QLatin1String("IconThemePath") || name == QLatin1String("OverlayIconName") ||
-        name == QLatin1String("AttentionIconName") || name == QLatin1String("AttentionMovieName")) {
-        return QString();
-    }
-    if (name == QLatin1String("ToolTip")) {
-        return QVariant::fromValue(SniToolTip{QString(), {}, m_toolTip, QString()});
-    }
-    if (name == QLatin1String("ItemIsMenu")) {
-        return false;
-    }
-    if (name == QLatin1String("Menu")) {
-        return QVariant::fromValue(QDBusObjectPath(MenuPath));
-    }
-    return {};
+    return *m_pixmaps;
 }
 
-QString StatusNotifierItem::introspect(const QString& /*path*/) const
-{
-    return QString::fromLatin1(IntrospectionXml);
-}
-
-QDBusMessage StatusNotifierItem::answer(const QDBusMessage& message)
-{
-    const QVariantList in = message.arguments();
-    const QString member = message.member();
-    if (const std::optional<QDBusMessage> reply = DBusObject::answerProperties(
-            message, PropertyNames, [this](const QString& name) { return itemProperty(name); })) {
-        return *reply;
-    }
-    const QPoint position = in.size() == 2 ? QPoint(in.at(0).toInt(), in.at(1).toInt()) : QPoint();
-    if (member == QLatin1String("Activate")) {
-        // Answered first: showing the window must not keep the tray waiting.
-        QMetaObject::invokeMethod(
-            this, [this, position] { emit activated(position); }, Qt::QueuedConnection);
-        return message.createReply();
-    }
-    if (member == QLatin1String("ContextMenu")) {
-        QMetaObject::invokeMethod(
-            this, [this, position] { emit contextMenuRequested(position); }, Qt::QueuedConnection);
-        return message.createReply();
-    }
-    if (member == QLatin1String("SecondaryActivate") || member == QLatin1String("Scroll")) {
-        return message.createReply();
-    }
-    return message.createErrorReply(QDBusError::UnknownMethod, member);
-}
-
-bool StatusNotifierItem::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
-{
-    return DBusObject::sendAnswer(message, connection, ItemInterface,
-                                  [this](const QDBusMessage& call) { return answer(call); });
-}
-
-void StatusNotifierItem::emitSignal(const QString& name, const QVariantList& arguments)
-{
-    if (!m_shown) {
-        return;
-    }
-    QDBusMessage signal = QDBusMessage::createSignal(ItemPath, ItemInterface, name);
-    signal.setArguments(arguments);
-    m_bus.send(signal);
-}
+#include "statusnotifieritem.moc"

@@ -6,13 +6,15 @@
 #include "desktop/dbusmenu.h"
 
 #include <QDBusConnection>
-#include <QDBusVirtualObject>
+#include <QMetaType>
+#include <QObject>
 #include <QPoint>
 
 #include <functional>
 #include <optional>
 
 class QDBusServiceWatcher;
+class StatusNotifierItemAdaptor;
 
 /// One picture of the icon as the StatusNotifierItem protocol carries it: ARGB32 pixels, row by
 /// row, each pixel in network byte order.
@@ -23,11 +25,23 @@ struct SniPixmap
     QByteArray argb;
 };
 
+/// The tooltip as the protocol carries it, (sa(iiay)ss): icon name, pictures, title, text.
+struct SniToolTip
+{
+    QString iconName;
+    QList<SniPixmap> pixmaps;
+    QString title;
+    QString text;
+};
+
+Q_DECLARE_METATYPE(SniPixmap)
+Q_DECLARE_METATYPE(SniToolTip)
+
 /// The program's icon in a StatusNotifierItem tray (the tray of KDE, Xfce's status tray, waybar,
 /// GNOME's AppIndicator extension), served on the session bus with its menu. It follows the
 /// tray's StatusNotifierWatcher on the bus: it registers with every watcher that appears, whether
 /// before or after the item was shown, so the icon comes back when the panel restarts.
-class StatusNotifierItem : public QDBusVirtualObject
+class StatusNotifierItem : public QObject
 {
     Q_OBJECT
 public:
@@ -57,9 +71,6 @@ public:
     /// The name the item holds on the bus while it is shown.
     QString serviceName() const { return m_serviceName; }
 
-    QString introspect(const QString& path) const override;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
-
 signals:
     /// The user pressed the icon (the primary action).
     void activated(QPoint position);
@@ -71,15 +82,17 @@ signals:
     void registered();
 
 private:
+    friend class StatusNotifierItemAdaptor;
+
     void onWatcherOwnerChanged(const QString& newOwner);
     void registerWithWatcher();
     void setTrayPresent(bool present, bool refused);
-    QVariant itemProperty(const QString& name) const;
-    QDBusMessage answer(const QDBusMessage& message);
-    void emitSignal(const QString& name, const QVariantList& arguments = {});
+    /// The icon's pictures, made on the first question.
+    QList<SniPixmap> pixmaps() const;
 
     QDBusConnection m_bus;
     DBusMenu m_menu;
+    StatusNotifierItemAdaptor* m_adaptor = nullptr;
     QDBusServiceWatcher* m_watcher = nullptr;
     QString m_id;
     QString m_title;

@@ -9,10 +9,9 @@
 #include <QUrl>
 
 /// One GET of a statistics page at a time, its body handed on in pieces as it arrives. The check
-/// and the settings talk to this; PageFetcher does the work over Qt's network stack, and
-/// DeferredPageTransfer loads that stack only when the first transfer starts. Every transfer ends
-/// in exactly one finished or failed signal, unless cancel() or the next start() drops it first; a
-/// dropped transfer sends nothing.
+/// and the settings talk to this; PageFetcher does the work over Qt's network stack. Every
+/// transfer ends in exactly one finished or failed signal, unless cancel() or the next start()
+/// drops it first; a dropped transfer sends nothing.
 class PageTransfer : public QObject
 {
     Q_OBJECT
@@ -46,7 +45,6 @@ public:
         ProtocolFailure = 399,      ///< "Fehlerhafte Antwort des Servers" (also a body its encoding cannot decode)
         ResponseTooLarge = 1000,    ///< "Antwort zu groß" (body above the limit)
         TransferTooLong = 1001,     ///< "Übertragung dauert zu lange" (the whole transfer's bound)
-        ClientMissing = 1002,       ///< "Übertragungsteil fehlt" (the program's network part cannot be loaded)
     };
 
     using QObject::QObject;

@@ -4,11 +4,9 @@
 # Keeps the layers apart:
 #  - the folders, in the order CMakeLists.txt lists them in PW_FOLDERS, include only from themselves
 #    and from the folders before them;
-#  - a folder's logic library (pw_<folder>, and the HTTP client's pw_net_http) links QtCore only:
-#    none of its files may include a widget, GUI or chart header, nor a project header that belongs
-#    to a widget library;
-#  - only pw_net_http includes the network stack's headers, so that the window's module, which
-#    makes its HTTP client through the traffic module, never needs QtNetwork.
+#  - a folder's logic library (pw_<folder>, and the HTTP client's pw_net_http) links QtCore and
+#    QtNetwork only: none of its files may include a widget, GUI or chart header, nor a project
+#    header that belongs to a widget library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 read -r -a folders <<<"$(sed -n 's/^set(PW_FOLDERS \(.*\))$/\1/p' CMakeLists.txt)"
@@ -23,14 +21,11 @@ for dir in "${folders[@]}"; do
         logic_file[$dir/$name]=1
     done
 done
-declare -A http_file
 for name in $(sed -n "/add_library(pw_net_http STATIC/,/)/p" net/CMakeLists.txt | grep -o '[a-z0-9_]*\.\(cpp\|h\)'); do
     logic_file[net/$name]=1
-    http_file[net/$name]=1
 done
 
 gui_header='#include *<(QtWidgets|QtGui|QtCharts|QtDataVisualization|Q(Widget|MainWindow|Application|MessageBox|SystemTrayIcon|Dialog|Label|PushButton|CheckBox|LineEdit|GroupBox|Screen|Icon|Pixmap|Image|Painter|Window|GuiApplication))'
-network_header='#include *<(QtNetwork|Q(Network[A-Za-z]*|Ssl[A-Za-z]*|LocalServer|LocalSocket|TcpSocket|TcpServer|UdpSocket|HostAddress|HostInfo|AbstractSocket|Authenticator))>'
 bad=()
 for dir in "${folders[@]}"; do
     for file in $(git ls-files -- "$dir/*.cpp" "$dir/*.h"); do
@@ -48,11 +43,6 @@ for dir in "${folders[@]}"; do
                 bad+=("$file:$hit")
             done < <(grep -nE "$gui_header" "$file" || true)
         fi
-        if [ -z "${http_file[$file]+x}" ]; then
-            while IFS= read -r hit; do
-                bad+=("$file:$hit: the network stack belongs to pw_net_http alone")
-            done < <(grep -nE "$network_header" "$file" || true)
-        fi
     done
 done
 if [ ${#bad[@]} -gt 0 ]; then
@@ -60,4 +50,4 @@ if [ ${#bad[@]} -gt 0 ]; then
     printf '%s\n' "${bad[@]}" >&2
     exit 1
 fi
-echo "layering: ${#folders[@]} folders in order, logic libraries free of widget headers, network headers in pw_net_http only"
+echo "layering: ${#folders[@]} folders in order, logic libraries free of widget headers"

@@ -11,7 +11,7 @@ pw_add_test(tst_chartcontrol3d SOURCES tst_chartcontrol3d.cpp LIBS pw_chart_gui)
 # The README's pictures, taken by scripts/take-pictures.sh; not a test, so that no test run
 # rewrites the pictures of the source tree.
 add_executable(pw_take_pictures EXCLUDE_FROM_ALL pictures.cpp)
-target_link_libraries(pw_take_pictures PRIVATE pw_testsupport pw_window_linked Qt6::Test)
+target_link_libraries(pw_take_pictures PRIVATE pw_testsupport pw_window_gui Qt6::Test)
 target_compile_definitions(pw_take_pictures PRIVATE PW_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                                     PW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 set_target_properties(pw_take_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

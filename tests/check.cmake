@@ -5,5 +5,3 @@
 pw_add_test(tst_requesturl SOURCES tst_requesturl.cpp LIBS pw_check)
 pw_add_test(tst_trafficcheck SOURCES tst_trafficcheck.cpp LIBS pw_check pw_net_http)
 pw_add_test(tst_autostart SOURCES tst_autostart.cpp LIBS pw_check)
-# The HTTP client and the chart that the window makes only when it first needs them.
-pw_add_test(tst_deferredparts SOURCES tst_deferredparts.cpp LIBS pw_check pw_net_http)

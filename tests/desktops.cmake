@@ -9,7 +9,7 @@ pw_add_test(tst_desktops_xfwm PROGRAM tst_desktops_sway DESKTOP --xfwm)
 pw_add_test(tst_desktops_xfce PROGRAM tst_desktops_sway DESKTOP --xfce)
 # The tray icon and the automatic start on each desktop, with the tray host started before the
 # program or, without one, by the test itself after it; and openbox without any tray.
-pw_add_test(tst_traydesktop_sway SOURCES tst_traydesktop.cpp LIBS pw_window_linked DESKTOP --sway)
+pw_add_test(tst_traydesktop_sway SOURCES tst_traydesktop.cpp LIBS pw_window_gui DESKTOP --sway)
 pw_add_test(tst_traydesktop_waybar PROGRAM tst_traydesktop_sway DESKTOP --waybar)
 pw_add_test(tst_traydesktop_xwayland PROGRAM tst_traydesktop_sway DESKTOP --xwayland)
 pw_add_test(tst_traydesktop_xwayland_waybar PROGRAM tst_traydesktop_sway DESKTOP --xwayland --waybar)

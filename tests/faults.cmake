@@ -3,4 +3,4 @@
 # Network faults as the user meets them: the real window against the in-test server on 127.0.0.1,
 # one fault per row (refused, unknown host, silence, slow and cut transfers, error statuses,
 # oversized and endless bodies, a redirect loop, compressed pages, bytes that are not HTTP).
-pw_add_test(tst_networkfaults SOURCES tst_networkfaults.cpp LIBS pw_window_linked)
+pw_add_test(tst_networkfaults SOURCES tst_networkfaults.cpp LIBS pw_window_gui)

@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2004-2026 Korvex Software
 # SPDX-License-Identifier: GPL-3.0-or-later
-# An install into a temporary prefix: its tree, its validated desktop files, no build path in the
-# program, no module beside it, and the 3-D chart drawn from the installed folder (under Xvfb).
+# An install into a temporary prefix: its tree with the monitoring plugin, its validated desktop
+# files, no build path in the programs, no library of their own, the plugin free of the window's
+# libraries, the window shown and the 3-D chart drawn from the installed folder (under Xvfb).
 # The probe is not a test of its own: it is copied beside the installed program and run there.
 # Both tests install the build that is installed and packaged: optimised, with Debian's hardening
 # flags (the preset "bench" is the preset "release" with the benchmarks; scripts/test.sh builds it

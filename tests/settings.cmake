@@ -8,6 +8,6 @@ pw_add_test(tst_paths SOURCES tst_paths.cpp LIBS pw_settings)
 target_compile_definitions(tst_paths PRIVATE PW_TEST_BINARY="$<TARGET_FILE:tst_paths>")
 # The password in the desktop's keyring: GNOME Keyring on a private session bus, the real window
 # and the real headless check.
-pw_add_test(tst_keyring SOURCES tst_keyring.cpp LIBS pw_window_linked pw_settings_dbus KEYRING)
+pw_add_test(tst_keyring SOURCES tst_keyring.cpp LIBS pw_window_gui pw_settings_dbus KEYRING)
 target_compile_definitions(tst_keyring PRIVATE PW_PEGELWART="$<TARGET_FILE:pegelwart>")
 add_dependencies(tst_keyring pegelwart)

@@ -253,19 +253,12 @@ void TestMainWindow::captionsKeysAndFonts()
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->echoMode(), QLineEdit::Password);
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("domainEdit"))->echoMode(), QLineEdit::Normal);
 
-    // The chart's place lies hidden over the chart area; the red notice sits in its middle. The
-    // chart itself is made only when it is first needed, and then fills its place.
+    // The chart lies hidden over the chart area; the red notice sits in its middle.
     auto* layer = form->findChild<QWidget*>(QStringLiteral("chartArea"));
-    auto* place = form->findChild<QWidget*>(QStringLiteral("chart"));
-    QCOMPARE(place->parentWidget(), layer);
-    QCOMPARE(place->geometry(), QRect(QPoint(0, 0), layer->size()));
-    QVERIFY(place->isHidden());
-    QVERIFY(!form->findChild<ChartControl*>());
-    QVERIFY(!form->chart().isChartVisible());
-    ChartControl& chart = form->chartControl();
-    QCOMPARE(chart.parentWidget(), place);
-    QCOMPARE(chart.geometry(), QRect(QPoint(0, 0), layer->size()));
-    QVERIFY(!chart.isChartVisible());
+    auto* chart = form->findChild<ChartControl*>(QStringLiteral("chart"));
+    QCOMPARE(chart->parentWidget(), layer);
+    QCOMPARE(chart->geometry(), QRect(QPoint(0, 0), layer->size()));
+    QVERIFY(!chart->isChartVisible());
     auto* label = form->findChild<QLabel*>(QStringLiteral("noDataLabel"));
     QCOMPARE(label->text(), QStringLiteral("Es liegen noch noch keine Daten zur Auswertung vor ..."));
     QVERIFY(qAbs(label->geometry().center().x() - layer->width() / 2) <= 1);

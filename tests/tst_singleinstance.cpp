@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "desktop/activationtoken.h"
-#include "desktop/filedescriptor.h"
 #include "desktop/singleinstance.h"
+#include "filedescriptor.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -3,9 +3,11 @@
 
 #include "window/mainwindow.h"
 
+#include "chart/chartcontrol.h"
 #include "desktop/activationtoken.h"
 #include "desktop/autostart.h"
 #include "net/connectionprobe.h"
+#include "net/pagefetcher.h"
 #include "settings/appsettings.h"
 #include "settings/paths.h"
 #include "settings/storedtext.h"
@@ -31,7 +33,6 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,17 +73,16 @@ QString forDisplay(QString text)
 
 } // namespace
 
-MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, WindowParts parts, QWidget* parent)
+MainWindow::MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, QWidget* parent)
     : QMainWindow(parent)
     , m_startMode(mode)
-    , m_transfer(std::make_unique<DeferredPageTransfer>(std::move(parts.makeTransfer)))
+    , m_fetcher(std::make_unique<PageFetcher>())
     , m_random(std::make_unique<SystemStoredTextRandom>())
     , m_autostartService(std::make_unique<XdgAutostart>())
-    , m_check(*this, *m_transfer, probe)
-    , m_panel(*this, *m_transfer, *m_random, iniPath.isEmpty() ? Paths::getIniPath() : iniPath)
+    , m_check(*this, *m_fetcher, probe)
+    , m_panel(*this, *m_fetcher, *m_random, iniPath.isEmpty() ? Paths::getIniPath() : iniPath)
     , m_autostart(*this, *m_autostartService, Paths::getExePath())
 {
-    m_makeChart = std::move(parts.makeChart);
     m_panel.setAutostartOption(&m_autostart);
     setObjectName(QStringLiteral("MainWindow"));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -161,11 +161,10 @@ void MainWindow::createControls()
         qMin(qMax(m_noDataLabel->width(), m_noDataLabel->sizeHint().width()), m_chartArea->width() - px(240));
     m_noDataLabel->resize(width, qMax(m_noDataLabel->height(), m_noDataLabel->heightForWidth(width)));
 
-    // The chart itself is made when there is first something to show (makeChart); its place
-    // follows the window's size from the start.
-    m_chartPlace = new QWidget(m_chartArea);
-    m_chartPlace->setObjectName(QStringLiteral("chart"));
-    m_chartPlace->hide();
+    // Hidden until there is something to show; it builds its drawings only then.
+    m_chart = new ChartControl(m_chartArea);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    m_chart->setChartVisible(false);
 
     createSettingsFrame();
     createControlFrame();
@@ -335,7 +334,7 @@ void MainWindow::load()
     setWindowTitle(ProgramName);
     m_links.setUpBanners(m_makerBanner, m_magazineBanner);
     centerNoDataLabel();
-    m_chartPlace->setGeometry(0, 0, m_chartArea->width(), m_chartArea->height());
+    m_chart->setGeometry(0, 0, m_chartArea->width(), m_chartArea->height());
     m_resize.recordDesign(*m_layoutForm);
     Placement::restoreWindowPlacement(*m_placementForm);
 
@@ -850,26 +849,12 @@ void MainWindow::setOptionEnabled(OptionBox box, bool enabled)
 
 TrafficChart& MainWindow::chart()
 {
-    return m_chart;
+    return *m_chart;
 }
 
-TrafficChart* MainWindow::makeChart()
+PageTransfer& MainWindow::pageTransfer()
 {
-    m_chartPane = m_makeChart ? m_makeChart(m_chartPlace) : ChartPane{};
-    if (!m_chartPane.widget || !m_chartPane.chart) {
-        return nullptr;
-    }
-    // The chart fills its place also while it hides itself.
-    QSizePolicy policy = m_chartPane.widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_chartPane.widget->setSizePolicy(policy);
-    auto* layout = new QVBoxLayout(m_chartPlace);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_chartPane.widget);
-    m_chartPane.widget->setObjectName(QStringLiteral("chartControl"));
-    m_chartPlace->show();
-    layout->activate();
-    return m_chartPane.chart;
+    return *m_fetcher;
 }
 
 QWidget* MainWindow::dialogParent()

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "check/autostartoption.h"
-#include "check/deferredchart.h"
 #include "check/mainview.h"
 #include "check/settingspanel.h"
 #include "check/startmode.h"
@@ -14,7 +13,6 @@
 #include "window/linkactions.h"
 #include "window/programicon.h"
 #include "window/windowgeometry.h"
-#include "window/windowparts.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -29,6 +27,7 @@ class AutostartService;
 class ChartControl;
 class ConnectionProbe;
 class LinkPicture;
+class PageFetcher;
 class QCheckBox;
 class QDialog;
 class QGroupBox;
@@ -64,9 +63,7 @@ class MainWindow : public QMainWindow, public MainView
     Q_OBJECT
 public:
     /// iniPath: where the account fields are kept (empty: the usual place beside the program or in
-    /// the user's config folder). parts makes the HTTP client and the chart when first needed.
-    MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath, WindowParts parts, QWidget* parent = nullptr);
-    /// A window with the parts linked into the caller (pw_window_linked).
+    /// the user's config folder).
     MainWindow(StartMode mode, ConnectionProbe& probe, QString iniPath = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -92,9 +89,8 @@ public:
     TrafficCheck& check() { return m_check; }
     SettingsPanel& panel() { return m_panel; }
     AutostartOption& autostart() { return m_autostart; }
-    PageTransfer& pageTransfer() { return *m_transfer; }
-    /// The chart, made now if it is not made yet; only in a window of linked parts (pw_window_linked).
-    ChartControl& chartControl();
+    PageTransfer& pageTransfer();
+    ChartControl& chartControl() { return *m_chart; }
     TrayIcon& trayIcon() { return *m_tray; }
     QTimer& ticker() { return m_ticker; }
     LinkActions& links() { return m_links; }
@@ -136,7 +132,6 @@ private slots:
 
 private:
     void createControls();
-    TrafficChart* makeChart();
     void createSettingsFrame();
     void createControlFrame();
     QCheckBox* createOptionBox(OptionBox box, const QString& caption, const char* name, int top, int width);
@@ -169,7 +164,7 @@ private:
 
     StartMode m_startMode;
     QString m_iniPath;
-    std::unique_ptr<DeferredPageTransfer> m_transfer;
+    std::unique_ptr<PageFetcher> m_fetcher;
     std::unique_ptr<StoredTextRandom> m_random;
     std::unique_ptr<AutostartService> m_autostartService;
     TrafficCheck m_check;
@@ -202,11 +197,7 @@ private:
     QGroupBox* m_settingsFrame = nullptr;
     QGroupBox* m_controlFrame = nullptr;
     QWidget* m_chartArea = nullptr;
-    /// Where the chart goes; hidden until the chart is made.
-    QWidget* m_chartPlace = nullptr;
-    std::function<ChartPane(QWidget* parent)> m_makeChart;
-    ChartPane m_chartPane;
-    DeferredChart m_chart{[this] { return makeChart(); }};
+    ChartControl* m_chart = nullptr;
     QLabel* m_noDataLabel = nullptr;
     LinkPicture* m_makerBanner = nullptr;
     LinkPicture* m_magazineBanner = nullptr;

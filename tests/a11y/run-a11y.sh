@@ -60,10 +60,8 @@ export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
 # The accessibility bus launcher reads GSettings; in memory, no settings service is started for it.
 export GSETTINGS_BACKEND=memory
 
-# The program keeps its INI file beside itself: a fresh copy starts without account data. Its
-# window's module comes along.
+# The program keeps its INI file beside itself: a fresh copy starts without account data.
 cp "$program" "$work/bin/pegelwart"
-cp "$(dirname "$program")/pegelwart-window.so" "$work/bin/"
 
 exec 3>"$work/display"
 spawn Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1

@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package into a temporary folder and checks it without installing it: lintian
 # finds no error and no warning in it and no program built without Debian's hardening flags, its
-# Depends names the package of every library the program links, and the program unpacked from it (dpkg-deb -x) answers --version and comes alone, without
-# any library but the program's three modules in a folder of their own.
+# Depends names the package of every library the program links, and the program and the monitoring
+# plugin unpacked from it (dpkg-deb -x) answer --version and come alone, without any library of
+# their own.
 #   check-deb.sh <build dir>
 set -euo pipefail
 [ -f "$1/CPackConfig.cmake" ] || { echo "FAIL: $1 is not built: cmake --preset bench && cmake --build --preset bench" >&2; exit 1; }
@@ -38,16 +39,15 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
-# The packages that the unpacked program needs, found from its ELF header.
+# The packages that the unpacked programs need, found from their ELF headers.
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/pegelwart"
+plugin="$work/root/usr/lib/nagios/plugins/check_pegelwart"
 [ -x "$program" ] || fail "usr/bin/pegelwart missing"
-modules=$(cd "$work/root" && find usr/lib -name '*.so*' 2>/dev/null | sort | tr '\n' ' ')
-folder=$(dirname "${modules%% *}")
-[[ "$folder" =~ ^usr/lib/[a-z0-9_-]+/pegelwart$ ]] \
-    && [ "$modules" = "$folder/pegelwart-check.so $folder/pegelwart-traffic.so $folder/pegelwart-window.so " ] \
-    || fail "libraries in the package: $modules"
-for elf in "$program" $(for module in $modules; do echo "$work/root/$module"; done); do
+[ -x "$plugin" ] || fail "usr/lib/nagios/plugins/check_pegelwart missing"
+libraries=$(cd "$work/root" && find . -name '*.so*' | sed 's|^\./||' | sort | tr '\n' ' ')
+[ -z "$libraries" ] || fail "libraries in the package: $libraries"
+for elf in "$program" "$plugin"; do
     for needed in $(objdump -p "$elf" | awk '/NEEDED/ {print $2}'); do
         path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && !seen {print $NF; seen = 1}')
         [ -n "$path" ] || fail "$needed not found on this machine"
@@ -72,4 +72,6 @@ done
 
 version=$("$program" --version)
 [[ "$version" == "Pegelwart 1.1.1"* ]] || fail "--version said: $version"
+version=$("$plugin" --version)
+[[ "$version" == "Pegelwart 1.1.1 (--check)" ]] || fail "check_pegelwart --version said: $version"
 echo "PASS: $(basename "$deb")"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 /// An open file descriptor with one owner, who closes it: moved, never copied. Holds none (-1)
-/// after a failed open or a move.
+/// after a failed open or a move. For tests that make sockets of their own.
 class FileDescriptor
 {
 public:
