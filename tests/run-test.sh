@@ -115,7 +115,9 @@ bus_has_name() {
 }
 
 # sway headless, with one output and XWayland. sway refuses to run as root, so it runs in a user
-# namespace of its own as an ordinary user; its sockets stay reachable from outside.
+# namespace of its own as an ordinary user; its sockets stay reachable from outside. That user is
+# "nobody", which every system has: XWayland lets in only clients of its own user, whom it looks up
+# by name, so a user id without an account (1000 on a new system) would shut every client out.
 start_sway() {
     mkdir -p "$home/sway"
     cat >"$home/sway/config" <<'CONFIG'
@@ -127,7 +129,7 @@ CONFIG
     local run=(env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman
                sway --config "$home/sway/config")
     if [ "$(id -u)" = 0 ]; then
-        run=(unshare --user --map-user=1000 --map-group=1000 "${run[@]}")
+        run=(unshare --user --map-user=nobody --map-group=nogroup "${run[@]}")
     fi
     "${run[@]}" >"$home/sway.log" 2>&1 &
     pids+=($!)
