@@ -33,9 +33,17 @@ deb=$(find "$work/out" -maxdepth 1 -name 'pegelwart_*.deb')
 lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian"; }
 cat "$work/lintian.log"
-if grep -E 'hardening-no-(bindnow|fortify-functions)' "$work/lintian.log" >&2; then
+if grep -E 'hardening-no-(bindnow|relro|fortify-functions)' "$work/lintian.log" >&2; then
     fail "the package's programs lack Debian's hardening flags (build them with the preset \"release\")"
 fi
+# Where a program's every fortifiable call is proven safe at compile time, lintian cannot tell; the
+# flags themselves show it: every file of the programs compiled with fortified sources and the
+# stack protector.
+commands=$(grep -c '"command":' "$build/compile_commands.json")
+hardened=$(grep '"command":' "$build/compile_commands.json" | grep -- '-D_FORTIFY_SOURCE=2' \
+    | grep -c -- '-fstack-protector-strong')
+[ "$commands" -gt 0 ] && [ "$hardened" = "$commands" ] \
+    || fail "$((commands - hardened)) of $commands files compiled without fortified sources or the stack protector"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 
