@@ -12,13 +12,14 @@
 //
 //     check_floor URL MONTHS get|scan|store|write
 // The months stand for those of `parse_bench generate-rows MONTHS`: the same labels and figures.
-#include "monitor/checkcommand.h"
+#include "monitor/pluginoutput.h"
 #include "page/trafficparser.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QTextStream>
 
 #include <array>
 #include <cstdio>
@@ -139,8 +140,8 @@ int main(int argc, char* argv[])
             result.status = CheckStatus::Ok;
             result.summary = QStringLiteral("%1 Zeichen \"<\"").arg(openings);
             result.months = synthetic.months;
-            writePluginOutput(result,
-                              [](QByteArrayView bytes) { std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout); });
+            QTextStream out(stdout);
+            writePluginOutput(result, out);
         }
         app.exit(reply->error() == QNetworkReply::NoError && received > 0 ? 0 : 1);
     });
