@@ -36,9 +36,6 @@ float roundToSingle(double value);
 /// digits, no digit grouping, no trailing zeros, the locale's decimal separator. Below 1E-04 and
 /// from 1E+07 on the number is written with an exponent, as in 1,234568E+07 or 1E-05.
 QString formatSingle(float value, const QLocale& locale = QLocale());
-/// Appends formatSingle(value, locale) to text, without a string of its own: for long listings.
-/// decimalPoint is locale.decimalPoint(), which a caller that appends many numbers asks for once.
-void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint);
 /// The most bytes writeSingle() writes.
 constexpr size_t MaxSingleBytes = 32;
 /// Writes formatSingle(value, QLocale::c()) in its ASCII bytes at out, which has room for
