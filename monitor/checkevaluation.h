@@ -4,7 +4,7 @@
 #pragma once
 
 #include "monitor/checkoptions.h"
-#include "page/trafficparser.h"
+#include "page/trafficmonths.h"
 
 #include <QDate>
 #include <QList>

@@ -14,11 +14,6 @@ namespace Numbers {
 
 namespace {
 
-// Powers of ten that a double holds exactly.
-constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Reads a number in one pass into the characters std::from_chars takes: the blanks left out, a
 // point for the decimal separator, and an exponent only where it has digits. Unlike strtod,
 // from_chars does not depend on the C locale that the application has set.
@@ -157,57 +152,6 @@ private:
 double readNumber(QStringView text)
 {
     return NumberScanner(text, false).read();
-}
-
-// The quotient NumberScanner reads such a figure as: its significant digits as a whole number over
-// the power of ten of its fraction's digits, both exact.
-std::optional<double> readPlainFigure(std::string_view bytes)
-{
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '.'; };
-    size_t i = 0;
-    const size_t size = bytes.size();
-    const auto skipBlanks = [&] {
-        while (i < size && isBlank(bytes[i])) {
-            ++i;
-        }
-    };
-    skipBlanks();
-    bool negative = false;
-    if (i < size && (bytes[i] == '-' || bytes[i] == '+')) {
-        negative = bytes[i++] == '-';
-        skipBlanks();
-    }
-    if (i == size || bytes[i] < '0' || bytes[i] > '9') {
-        return std::nullopt;
-    }
-    quint64 mantissa = 0;
-    int significant = 0;
-    size_t fractionDigits = 0;
-    bool point = false;
-    for (; i < size; ++i) {
-        const char c = bytes[i];
-        if (c >= '0' && c <= '9') {
-            fractionDigits += point ? 1 : 0;
-            if (mantissa != 0 || c != '0') {
-                if (++significant > 15) {
-                    return std::nullopt;
-                }
-                mantissa = mantissa * 10 + quint64(c - '0');
-            }
-        } else if (c == ',' && !point) {
-            point = true;
-        } else if (!isBlank(c)) {
-            break;
-        }
-    }
-    if ((i < size && (bytes[i] == 'e' || bytes[i] == 'E')) || fractionDigits >= ExactPowersOfTen.size()) {
-        return std::nullopt;
-    }
-    const double value = double(mantissa) / ExactPowersOfTen[fractionDigits];
-    if (value == 0.0) {
-        return 0.0;
-    }
-    return negative ? -value : value;
 }
 
 qsizetype readNumberLength(QStringView text)

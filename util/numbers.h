@@ -7,8 +7,6 @@
 #include <QString>
 
 #include <cstddef>
-#include <optional>
-#include <string_view>
 
 namespace Numbers {
 
@@ -20,12 +18,6 @@ double readNumber(QStringView text);
 /// How many characters at the start of text readNumber takes for its number, blanks among
 /// them; 0 when it finds no digit there.
 qsizetype readNumberLength(QStringView text);
-/// Reads the common form of a figure in bytes, as readNumber() reads its text once every "." is
-/// left out and every "," made a point: blanks, a sign, up to 15 significant digits among
-/// thousands points, a decimal comma, and no exponent after them. std::nullopt for any other text,
-/// one that readNumber() must read: one with no digit after the sign, with an exponent, with more
-/// digits.
-std::optional<double> readPlainFigure(std::string_view bytes);
 /// Reads a number written with a decimal point or a decimal comma, as a single-precision value.
 /// Every "," counts as a decimal point, so "1.234,5" reads as 1.234.5, that is 1.234.
 float readFigure(const QString& text);
