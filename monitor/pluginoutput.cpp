@@ -27,9 +27,12 @@ QString statusWord(CheckStatus status)
     return QStringLiteral("UNKNOWN");
 }
 
+// The control characters (C0, DEL and C1: Unicode has no others) and Unicode's line and paragraph
+// separators.
 bool breaksPluginLine(QChar c)
 {
-    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    const char16_t code = c.unicode();
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
 QChar pluginTextChar(QChar c)
@@ -40,26 +43,25 @@ QChar pluginTextChar(QChar c)
     return breaksPluginLine(c) ? QLatin1Char(' ') : c;
 }
 
-// A label as its month line has it: made harmless as pluginTextLine() makes it, without the blanks
-// at both ends, cut at MaxLabelLength without parting a surrogate pair.
-QString monthLabelText(QStringView label)
+// The month line of the month at index: its label made harmless as pluginTextLine() makes it,
+// without the blanks at both ends and cut at MaxLabelLength without parting a surrogate pair, a tab,
+// and its figure.
+void writeMonthLine(QTextStream& out, const TrafficMonths& months, qsizetype index)
 {
-    while (!label.isEmpty() && pluginTextChar(label.front()).isSpace()) {
-        label = label.sliced(1);
-    }
-    while (!label.isEmpty() && pluginTextChar(label.back()).isSpace()) {
-        label.chop(1);
-    }
-    const bool cut = label.size() > MaxLabelLength;
+    const QString label = pluginTextLine(months.label(index));
+    QStringView text = QStringView(label).trimmed();
+    const bool cut = text.size() > MaxLabelLength;
     if (cut) {
         const qsizetype length = MaxLabelLength - 1;
-        label = label.first(label[length - 1].isHighSurrogate() ? length - 1 : length);
+        text = text.first(text[length - 1].isHighSurrogate() ? length - 1 : length);
     }
-    QString text = pluginTextLine(label.toString());
+    out << text;
     if (cut) {
-        text += QChar(u'\u2026');
+        out << QChar(u'\u2026');
     }
-    return text;
+    std::array<char, Numbers::MaxSingleBytes> figure{};
+    const char* const figureEnd = Numbers::writeSingle(figure.data(), months.trafficMB(index));
+    out << '\t' << QLatin1StringView(figure.data(), figureEnd - figure.data()) << '\n';
 }
 
 QString firstLine(const CheckResult& result)
@@ -100,10 +102,7 @@ QString formatPluginOutput(const CheckResult& result)
 void writePluginOutput(const CheckResult& result, QTextStream& out)
 {
     out << firstLine(result) << '\n';
-    std::array<char, Numbers::MaxSingleBytes> figure{};
     for (qsizetype i = 0; i < result.months.size(); ++i) {
-        const char* const figureEnd = Numbers::writeSingle(figure.data(), result.months.trafficMB(i));
-        out << monthLabelText(result.months.label(i)) << '\t'
-            << QLatin1StringView(figure.data(), figureEnd - figure.data()) << '\n';
+        writeMonthLine(out, result.months, i);
     }
 }
