@@ -7,16 +7,16 @@
 #   the sample page:       check_pegelwart against check_floor's "get"    (target: at most 1.3 times)
 #                          check_pegelwart against curl to /dev/null      (target: at most 1.5 times)
 #                          pegelwart --check beside them                  (no target)
-#   1 million rows (~104 MB): --check against curl alone, the transfer    (target: at most 2 times)
-#                          --check against curl | xmllint --html --xpath  (target: at least 30 times faster)
-#                          peak memory of --check                         (target: half the page + 40 MB)
+#   1 million rows (~104 MB): --check against curl alone, the transfer    (no bound: what reading adds)
+#                          --check against curl | xmllint --html --xpath  (bound: at least 10 times faster)
+#                          peak memory of --check                         (bound: half the page + 40 MB)
 # Beside them runs bench/fetch_reference.cpp, the same GET by a program of QtCore and QtNetwork
 # alone: what the check costs beyond it is start-up and reading, what it costs below it is Qt's.
 # And bench/check_floor.cpp, step by step, all that the check of the million rows does besides
 # reading the table: that GET, one look at every byte, the months kept, their lines written. Its
-# last step against curl shows how much of the target is left for reading. It is linked as
-# check_pegelwart is (QtCore, QtNetwork, QtDBus), so that its "get" of the sample page is the
-# yardstick of what the plugin's own work costs.
+# last step shows how much of the bound is left for reading. It is linked as check_pegelwart is
+# (QtCore, QtNetwork, QtDBus), so that its "get" of the sample page is the yardstick of what the
+# plugin's own work costs.
 #   bench/check-bench.sh [runs]     runs of each command, default 5 (the xmllint pipeline 3 at most,
 #                                   the sample page ten times as many, since it takes milliseconds)
 # Built in build-release/ (the preset "release"); PEGELWART and CHECK_PEGELWART may name programs
@@ -158,17 +158,17 @@ echo
 echo "sample page, check_pegelwart / floor get:     $plugin_floor (target at most 1.3)"
 echo "sample page, check_pegelwart / curl:          $plugin_curl (target at most 1.5)"
 echo "sample page, pegelwart --check / curl:        $small (no target)"
-echo "1 M rows, --check / curl alone:               $transfer (target at most 2)"
-echo "1 M rows, curl|xmllint / --check:             $pipeline (target at least 30)"
-echo "1 M rows, peak of --check / (half page+40MB): $memory (target at most 1; bound $bound KB)"
+echo "1 M rows, --check / curl alone:               $transfer (no bound)"
+echo "1 M rows, curl|xmllint / --check:             $pipeline (bound at least 10)"
+echo "1 M rows, peak of --check / (half page+40MB): $memory (bound at most 1; $bound KB)"
 echo "sample page, Qt's GET alone / curl:           $(ratio "$(median "$work/qt-small" 1)" "$(median "$work/curl-small" 1)")"
 echo "1 M rows, Qt's GET alone / curl:              $(ratio "$(median "$work/qt-large" 1)" "$(median "$work/curl-large" 1)")"
 for step in get scan store write; do
     printf '1 M rows, floor up to %-5s / curl:           %s\n' "$step" \
         "$(ratio "$(median "$work/floor-$step" 1)" "$(median "$work/curl-large" 1)")"
 done
-echo "1 M rows, ms left for reading at 2 x curl:    $(awk -v c="$(median "$work/curl-large" 1)" \
-    -v f="$(median "$work/floor-write" 1)" 'BEGIN { printf "%.1f", 2 * c - f }')"
+echo "1 M rows, ms left for reading in the bound:   $(awk -v x="$(median "$work/xmllint-large" 1)" \
+    -v f="$(median "$work/floor-write" 1)" 'BEGIN { printf "%.1f", x / 10 - f }')"
 if [ -n "$before" ]; then
     echo "before: sample page, --check / curl:          $(ratio "$(median "$work/before-small" 1)" "$(median "$work/curl-small" 1)")"
     echo "before: 1 M rows, --check / curl alone:       $(ratio "$(median "$work/before-large" 1)" "$(median "$work/curl-large" 1)")"

@@ -5,30 +5,27 @@
 // bench/check-bench.sh: everything else the check must do, each step adding to the one before.
 //   get     the check's GET by a program of QtCore and QtNetwork, as fetch_reference makes it, each
 //           piece read into a buffer of the check's size as it arrives
-//   scan    and one look at every byte of each piece, sixteen at a time: the least any reader does
+//   scan    and one look at every byte of each piece: the least any reader does
 //   store   and the page's months kept as the reader keeps them, spread over the body as it arrives
 //   write   and their month lines written to standard output by the check's own writer
 // What the check costs beyond "write" is the reading of the table.
 //
 //     check_floor URL MONTHS get|scan|store|write
 // The months stand for those of `parse_bench generate-rows MONTHS`: the same labels and figures.
-#include "monitor/checkcommand.h"
-#include "page/trafficparser.h"
+#include "monitor/pluginoutput.h"
+#include "page/trafficmonths.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QTextStream>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -39,30 +36,6 @@ class SystemProxyFactory : public QNetworkProxyFactory
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
 };
-
-// How many "<" stand in bytes: every byte is looked at once, with no branch that depends on it.
-qint64 countOpenings(const char* bytes, qint64 size)
-{
-    qint64 count = 0;
-    qint64 i = 0;
-#ifdef __SSE2__
-    const __m128i open = _mm_set1_epi8('<');
-    while (i + 16 <= size) {
-        // A byte counter takes at most 255 steps before it is added up.
-        __m128i counters = _mm_setzero_si128();
-        for (int step = 0; step < 255 && i + 16 <= size; ++step, i += 16) {
-            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(chars, open));
-        }
-        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    }
-#endif
-    for (; i < size; ++i) {
-        count += bytes[i] == '<' ? 1 : 0;
-    }
-    return count;
-}
 
 // The months of parse_bench's page of that many, as the reader keeps them: in lower case, with the
 // blanks before a label's first cell.
@@ -78,7 +51,7 @@ public:
             m_label.assign("      ").append(names[size_t(m_added % 12)]).append(" ");
             m_label.append(std::to_string(2026 - (m_added / 12) % 2000));
             const float trafficMB = float((m_added * 7919) % 250000000) / 100.0f;
-            months.addOlder(QLatin1StringView(m_label.data(), qsizetype(m_label.size())), trafficMB,
+            months.addOlder(QString::fromLatin1(m_label.data(), qsizetype(m_label.size())), trafficMB,
                             FigureKind::Number);
         }
     }
@@ -120,7 +93,7 @@ int main(int argc, char* argv[])
         for (qint64 size; (size = reply->read(piece.data(), PieceSize)) > 0;) {
             received += size;
             if (step >= Step::Scan) {
-                openings += countOpenings(piece.data(), size);
+                openings += std::count(piece.data(), piece.data() + size, '<');
             }
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             if (step >= Step::Store && length > 0) {
@@ -139,8 +112,8 @@ int main(int argc, char* argv[])
             result.status = CheckStatus::Ok;
             result.summary = QStringLiteral("%1 Zeichen \"<\"").arg(openings);
             result.months = synthetic.months;
-            writePluginOutput(result,
-                              [](QByteArrayView bytes) { std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout); });
+            QTextStream out(stdout);
+            writePluginOutput(result, out);
         }
         app.exit(reply->error() == QNetworkReply::NoError && received > 0 ? 0 : 1);
     });

@@ -7,7 +7,7 @@
 # several sizes, and checks that the time per MB stays flat:
 #   bench/parse-pathological.sh [runs] [megabytes...]   default 5 runs at 1, 4 and 16 MB
 # Prints the median processor time of the parse alone per page and per MB; fails when the time per
-# MB at the largest size is more than 2.5 times that at the smallest for any kind (with a floor of
+# MB at the largest size is more than 1.5 times that at the smallest for any kind (with a floor of
 # 1 ms per MB, below which the figures are mostly noise). The driver is built as in parse-bench.sh.
 # Each page is parsed twice more than the runs and the first two are left out: they take fresh
 # memory from the kernel, whose page faults on a virtual machine cost more than the parse itself.
@@ -54,7 +54,7 @@ for kind in "${kinds[@]}"; do
     done
     ratio=$(awk -v a="$last" -v b="$first" 'BEGIN { b = b < 1 ? 1 : b; a = a < 1 ? 1 : a; printf "%.2f", a / b }')
     printf '%10s  %s\n' "$ratio" "$rows"
-    awk -v r="$ratio" 'BEGIN { exit !(r > 2.5) }' && failed=1
+    awk -v r="$ratio" 'BEGIN { exit !(r > 1.5) }' && failed=1
 done
 if [ "$failed" = 1 ]; then
     echo "FAIL: the time per MB grows with the page"

@@ -7,6 +7,9 @@
 
 #include "app/commandline.h"
 #include "monitor/checkcommand.h"
+#include "monitor/checkevaluation.h"
+#include "monitor/pluginoutput.h"
+#include "monitor/prometheusoutput.h"
 #include "util/numbers.h"
 
 #include <QCoreApplication>

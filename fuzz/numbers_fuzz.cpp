@@ -2,8 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The number reader against the C library's strtod on the characters of the same number, the
-// reading of a figure's bytes against it, and the hint on a typed limit, which reads the number the
-// same way.
+// writing of a single, and the hint on a typed limit, which reads the number the same way.
 #include "fuzzcheck.h"
 
 #include "check/entryhints.h"
@@ -107,15 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float figure = Numbers::readFigure(text);
     FUZZ_CHECK(figure == Numbers::roundToSingle(Numbers::readNumber(pointed)));
     FUZZ_CHECK(std::isfinite(figure));
-
-    // A figure read from its bytes reads as its text does once points are left out and commas
-    // made points, sign of a zero included.
-    if (const std::optional<double> plain = Numbers::readPlainFigure(bytes)) {
-        QString figureText = QString::fromUtf8(bytes);
-        figureText.remove(u'.').replace(u',', u'.');
-        const double read = Numbers::readNumber(figureText);
-        FUZZ_CHECK(*plain == read && std::signbit(*plain) == std::signbit(read));
-    }
 
     // A single is written as printf's %.7G writes it (minus zero as zero), as the general
     // conversion gives it.

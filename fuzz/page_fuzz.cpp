@@ -1,16 +1,13 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The statistics page reader: a received body and its Content-Type, read as the program reads them
-// (on the bytes, where the charset keeps ASCII as ASCII), against the reading of the body's decoded
-// text and the reading done step by step over the whole text, and read again as a network delivers
-// it, in pieces cut at places drawn from the input.
+// The statistics page reader: a received body and its Content-Type, read as the program reads them,
+// against the reading done step by step over the body's text decoded whole, and read again as a
+// network delivers it, in pieces cut at places drawn from the input.
 #include "fuzzcheck.h"
 
-#include "page/htmlsplit.h"
-#include "page/pagetext.h"
 #include "page/trafficparser.h"
-#include "util/numbers.h"
+#include "pagereference.h"
 
 #include <QHash>
 
@@ -18,47 +15,10 @@
 
 namespace {
 
-using Rows = QList<TrafficRow>;
+using PageReference::Rows;
 
-// Characters the parser normalizes at a time; blanks in front of the page move its block ends.
+// Bytes the reader decodes and reads at a time; blanks in front of the page move its block ends.
 constexpr int BlockSize = 1 << 16;
-
-// The documented reading, each step over the whole text.
-std::optional<Rows> stepByStepReading(const QString& page)
-{
-    QString text = page.toLower();
-    text.remove(u'\n');
-    text.remove(u'\r');
-    const qsizetype open = text.indexOf(u"<table");
-    const qsizetype close = text.indexOf(u"</table");
-    if (open < 0 || close < open || !text.contains(u"traffic-auswertung")) {
-        return std::nullopt;
-    }
-    QString table = text.mid(open, close - open);
-    table.replace(QStringLiteral("</tr>"), QStringLiteral("\r"));
-    table.replace(QStringLiteral("</th>"), QStringLiteral("\t"));
-    table.replace(QStringLiteral("</td>"), QStringLiteral("\t"));
-    QString joined;
-    HtmlPieceReader pieces(table);
-    while (pieces.next()) {
-        joined += pieces.text();
-    }
-    const QStringList rowTexts = joined.split(u'\r');
-    Rows rows;
-    for (qsizetype r = rowTexts.size() - 2; r >= 2; --r) {
-        const QStringList cells = rowTexts[r].split(u'\t');
-        if (cells.size() < 2 || (cells.size() == 2 && cells[1].trimmed().isEmpty())) {
-            continue;
-        }
-        QString figure = cells[1];
-        figure.remove(u'.').replace(u',', u'.');
-        rows.append({cells[0], Numbers::readFigure(figure), figureKind(figure, Numbers::readNumber(figure))});
-    }
-    if (rows.isEmpty()) {
-        return std::nullopt;
-    }
-    return rows;
-}
 
 // The body read in pieces of lengths drawn from seed: single bytes, a few, a few thousand, or more
 // than the reader's block, so that cuts fall within characters, tags, marks and blocks.
@@ -93,19 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bodyBytes = input.ConsumeRemainingBytesAsString();
     const QByteArray body(bodyBytes.data(), qsizetype(bodyBytes.size()));
 
-    const std::optional<Rows> received = readStatisticsPage(body, QByteArrayView(contentType));
+    const std::optional<Rows> received = PageReference::programReading(body, QByteArrayView(contentType));
     FUZZ_CHECK(!received || !received->isEmpty());
     const quint64 seed = qHash(body, size_t(blanks)) ^ (quint64(size) << 32);
     FUZZ_CHECK(readInPieces(body, QByteArrayView(contentType), seed) == received);
 
-    const QString page = PageText::decode(body, QByteArrayView(contentType));
-    int yields = 0;
-    const std::optional<Rows> rows = parseTrafficPage(page, [&yields] { ++yields; });
-    FUZZ_CHECK(rows == received);
-    FUZZ_CHECK(rows == stepByStepReading(page));
+    const QString page = PageReference::decode(body, QByteArrayView(contentType));
+    FUZZ_CHECK(PageReference::readText(page) == received);
     if (shift) {
         // Blanks before the page are never read, wherever the blocks then end.
-        FUZZ_CHECK(parseTrafficPage(QString(blanks, u' ') + page) == rows);
+        const QByteArray shifted = (QString(blanks, u' ') + page).toUtf8();
+        FUZZ_CHECK(PageReference::programReading(shifted, "text/html; charset=utf-8") == received);
     }
     return 0;
 }

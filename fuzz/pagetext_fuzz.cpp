@@ -1,10 +1,14 @@
 // SPDX-FileCopyrightText: 2004-2026 Korvex Software
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The text of a received page in the character set it declares.
+// The text of a received page in the character set it declares: decoded whole, and in pieces cut at
+// places drawn from the input, against the body decoded whole the literal way.
 #include "fuzzcheck.h"
 
 #include "page/pagetext.h"
+#include "pagereference.h"
+
+#include <QHash>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -35,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Only the head of the page is searched.
     FUZZ_CHECK(fromPage == PageText::charsetOfPage(body.first(std::min(body.size(), PrescanBytes))));
 
-    const QString text = PageText::decode(body, QByteArrayView(contentType));
+    const QString text = PageReference::streamDecode(body, QByteArrayView(contentType), body.size() + 1);
+    FUZZ_CHECK(text == PageReference::decode(body, QByteArrayView(contentType)));
+    // Pieces of a length drawn from the body: the same input cuts the same way.
+    const qsizetype pieceBytes = 1 + qsizetype(qHash(body) % (2 * PrescanBytes));
+    FUZZ_CHECK(PageReference::streamDecode(body, QByteArrayView(contentType), pieceBytes) == text);
     if (body.startsWith("\xEF\xBB\xBF")) {
         FUZZ_CHECK(text == QString::fromUtf8(body.sliced(3)));
         return 0;
@@ -54,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The same body with the charset named in its header reads the same.
     if (!charset.isEmpty() && fromHeader.isEmpty()) {
-        FUZZ_CHECK(PageText::decode(body, "text/html; charset=" + charset) == text);
+        FUZZ_CHECK(PageReference::streamDecode(body, "text/html; charset=" + charset, body.size() + 1) == text);
     }
     return 0;
 }

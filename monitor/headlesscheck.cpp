@@ -9,6 +9,8 @@
 #include "check/requesturl.h"
 #include "monitor/outputfile.h"
 #include "monitor/passwordsource.h"
+#include "monitor/pluginoutput.h"
+#include "monitor/prometheusoutput.h"
 #include "page/figurecheck.h"
 #include "settings/inifile.h"
 #include "settings/paths.h"
@@ -16,8 +18,6 @@
 
 #include <QFileInfo>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace {
 
@@ -203,7 +203,8 @@ void HeadlessCheck::finish(const CheckResult& result)
         if (m_options.format == CheckFormat::Prometheus) {
             contents = formatPrometheus(result).toUtf8();
         } else {
-            writePluginOutput(result, [&contents](QByteArrayView piece) { contents += piece; });
+            QTextStream out(&contents);
+            writePluginOutput(result, out);
         }
         const QString refusal = outputFileRefusal(replaceOutputFile(m_options.outputFile, contents));
         if (!refusal.isEmpty()) {
@@ -226,6 +227,6 @@ void HeadlessCheck::writeResult(const CheckResult& result)
         QTextStream(stdout) << formatPrometheus(result);
         return;
     }
-    writePluginOutput(result, [](QByteArrayView piece) { std::fwrite(piece.data(), 1, size_t(piece.size()), stdout); });
-    std::fflush(stdout);
+    QTextStream out(stdout);
+    writePluginOutput(result, out);
 }

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "page/trafficparser.h"
+#include "page/trafficmonths.h"
 
 #include <QList>
 

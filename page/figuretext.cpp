@@ -4,6 +4,8 @@
 #include "page/figuretext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -27,7 +29,38 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The words a number that is not finite is written as, as C's printf and strtod know them.
+bool namesNonFinite(QStringView word)
+{
+    return word.compare(u"nan", Qt::CaseInsensitive) == 0 || word.compare(u"inf", Qt::CaseInsensitive) == 0 ||
+           word.compare(u"infinity", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+FigureKind figureKind(QStringView text, double value)
+{
+    if (std::abs(value) > double(std::numeric_limits<float>::max())) {
+        return FigureKind::BeyondSingle;
+    }
+    // Blanks, tabs and line feeds are skipped as the number reader skips them.
+    qsizetype start = 0;
+    const auto skipBlanks = [&] {
+        while (start < text.size() && isBlank(text[start])) {
+            ++start;
+        }
+    };
+    skipBlanks();
+    if (start < text.size() && (text[start] == u'-' || text[start] == u'+')) {
+        ++start;
+        skipBlanks();
+    }
+    qsizetype end = start;
+    while (end < text.size() && text[end].isLetter()) {
+        ++end;
+    }
+    return namesNonFinite(text.sliced(start, end - start)) ? FigureKind::NotFinite : FigureKind::Number;
+}
 
 void FigureText::append(QStringView part)
 {
@@ -90,50 +123,16 @@ void FigureText::read(QChar c)
     }
     switch (m_stage) {
     case Stage::BeforeSign:
-        if (c == u'-' || c == u'+') {
-            m_negative = c == u'-';
-            m_stage = Stage::AfterSign;
-            return;
-        }
-        [[fallthrough]];
     case Stage::AfterSign:
-        if (!isDigit(c) && c != u'.') {
-            m_stage = c.isLetter() ? Stage::Word : Stage::Done;
-            if (m_stage == Stage::Word) {
-                readWordLetter(c);
-            }
-            return;
-        }
-        m_stage = Stage::Mantissa;
-        [[fallthrough]];
+        readStart(c);
+        return;
     case Stage::Mantissa:
-        if (isDigit(c)) {
-            readDigit(c.unicode() - u'0');
-        } else if (c == u'.' && !m_point) {
-            m_point = true;
-        } else {
-            m_stage = m_hasDigits && (c == u'e' || c == u'E') ? Stage::ExponentLetter : Stage::Done;
-        }
+        readMantissa(c);
         return;
     case Stage::ExponentLetter:
-        if (c == u'-' || c == u'+') {
-            m_exponentNegative = c == u'-';
-            m_stage = Stage::ExponentSign;
-            return;
-        }
-        [[fallthrough]];
     case Stage::ExponentSign:
     case Stage::Exponent:
-        if (isDigit(c)) {
-            m_exponent = std::min(m_exponent * 10 + (c.unicode() - u'0'), ExponentCeiling);
-            m_stage = Stage::Exponent;
-        } else {
-            // Without a digit the letter and the sign are no exponent.
-            if (m_stage != Stage::Exponent) {
-                m_exponentNegative = false;
-            }
-            m_stage = Stage::Done;
-        }
+        readExponent(c);
         return;
     case Stage::Word:
         if (c.isLetter()) {
@@ -144,6 +143,51 @@ void FigureText::read(QChar c)
         return;
     case Stage::Done:
         return;
+    }
+}
+
+// A sign, then a digit or a point that starts the number, or a letter that starts a word.
+void FigureText::readStart(QChar c)
+{
+    if (m_stage == Stage::BeforeSign && (c == u'-' || c == u'+')) {
+        m_negative = c == u'-';
+        m_stage = Stage::AfterSign;
+    } else if (isDigit(c) || c == u'.') {
+        m_stage = Stage::Mantissa;
+        readMantissa(c);
+    } else if (c.isLetter()) {
+        m_stage = Stage::Word;
+        readWordLetter(c);
+    } else {
+        m_stage = Stage::Done;
+    }
+}
+
+void FigureText::readMantissa(QChar c)
+{
+    if (isDigit(c)) {
+        readDigit(c.unicode() - u'0');
+    } else if (c == u'.' && !m_point) {
+        m_point = true;
+    } else {
+        m_stage = m_hasDigits && (c == u'e' || c == u'E') ? Stage::ExponentLetter : Stage::Done;
+    }
+}
+
+void FigureText::readExponent(QChar c)
+{
+    if (m_stage == Stage::ExponentLetter && (c == u'-' || c == u'+')) {
+        m_exponentNegative = c == u'-';
+        m_stage = Stage::ExponentSign;
+    } else if (isDigit(c)) {
+        m_exponent = std::min(m_exponent * 10 + (c.unicode() - u'0'), ExponentCeiling);
+        m_stage = Stage::Exponent;
+    } else {
+        // Without a digit the letter and the sign are no exponent.
+        if (m_stage != Stage::Exponent) {
+            m_exponentNegative = false;
+        }
+        m_stage = Stage::Done;
     }
 }
 

@@ -3,8 +3,15 @@
 
 #pragma once
 
+#include "page/trafficmonths.h"
+
 #include <QString>
 #include <QStringView>
+
+/// The kind of a figure whose text, with "." as decimal point, the number reader reads as value
+/// (before rounding to single precision). A text that starts, after blanks and a sign, with the
+/// word "nan", "inf" or "infinity" (in any case) is NotFinite.
+FigureKind figureKind(QStringView text, double value);
 
 /// The text of a month's figure cell, gathered piece by piece as the page is read, in the form the
 /// number reader takes: every "." (a thousands point) left out and every "," (the decimal comma)
@@ -35,6 +42,9 @@ private:
     };
 
     void read(QChar c);
+    void readStart(QChar c);
+    void readMantissa(QChar c);
+    void readExponent(QChar c);
     void readDigit(int digit);
     void readWordLetter(QChar c);
     QString shortText() const;

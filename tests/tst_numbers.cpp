@@ -31,8 +31,6 @@ private slots:
     void formatSingle();
     void formatSingleUsesDefaultLocale();
     void formatSingleRoundsAsPrintf();
-    void plainFigure_data();
-    void plainFigure();
     void writeSingleBytes_data();
     void writeSingleBytes();
 };
@@ -270,48 +268,6 @@ void TestNumbers::formatSingleRoundsAsPrintf()
         const QString written = Numbers::formatSingle(value, QLocale::c());
         QVERIFY2(written == expected,
                  qPrintable(QStringLiteral("%1: %2 != %3").arg(double(value), 0, 'g', 17).arg(written, expected)));
-    }
-}
-
-void TestNumbers::plainFigure_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("plain");
-    QTest::newRow("page figure") << QByteArray("79,19 mb") << true;
-    QTest::newRow("thousands points") << QByteArray("1.234.567,89 MB") << true;
-    QTest::newRow("points anywhere") << QByteArray(".1.2,.3") << true;
-    QTest::newRow("blanks inside") << QByteArray("  - 1 2 , 5") << true;
-    QTest::newRow("plus") << QByteArray("+7") << true;
-    QTest::newRow("minus zero") << QByteArray("-0,00") << true;
-    QTest::newRow("second comma ends it") << QByteArray("1,2,3") << true;
-    QTest::newRow("leading zeros are not significant") << QByteArray("0000000000000000001,5") << true;
-    QTest::newRow("15 significant digits") << QByteArray("123456789012345") << true;
-    QTest::newRow("22 fraction digits") << QByteArray("0,0000000000000000000001") << true;
-    QTest::newRow("text after it") << QByteArray("12 \xe2\x82\xac e") << true;
-    QTest::newRow("16 significant digits") << QByteArray("1234567890123456") << false;
-    QTest::newRow("23 fraction digits") << QByteArray("0,00000000000000000000001") << false;
-    QTest::newRow("exponent") << QByteArray("1,5e3") << false;
-    QTest::newRow("exponent after blanks and points") << QByteArray("1 . E") << false;
-    QTest::newRow("no digit") << QByteArray(" - mb") << false;
-    QTest::newRow("comma first") << QByteArray(",5") << false;
-    QTest::newRow("word") << QByteArray("nan") << false;
-    QTest::newRow("empty") << QByteArray() << false;
-}
-
-// A figure read from its bytes is the one the number reader reads from its text; the others are
-// left to it.
-void TestNumbers::plainFigure()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, plain);
-    const std::optional<double> value = Numbers::readPlainFigure(std::string_view(bytes.data(), bytes.size()));
-    QCOMPARE(value.has_value(), plain);
-    if (value) {
-        QString text = QString::fromUtf8(bytes);
-        text.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-        const double read = Numbers::readNumber(text);
-        COMPARE_EXACT(*value, read);
-        QCOMPARE(std::signbit(*value), std::signbit(read));
     }
 }
 

@@ -2,31 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "page/pagetext.h"
+#include "pagereference.h"
 
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTest>
 
-namespace {
-
-// The text of body decoded block by block with blocks of about blockBytes bytes. Fails the test
-// where a block but the last ends in the first half of a surrogate pair.
-QString decodeInBlocks(const QByteArray& body, const QByteArray& contentType, qsizetype blockBytes)
-{
-    PageText::BlockDecoder decoder(body, contentType);
-    QString text;
-    QString block;
-    while (!decoder.atEnd()) {
-        decoder.decodeNext(blockBytes, block);
-        if (!decoder.atEnd() && !block.isEmpty() && block.back().isHighSurrogate()) {
-            return QStringLiteral("<block ends in half a pair>");
-        }
-        text += block;
-    }
-    return text;
-}
-
-} // namespace
+using PageReference::streamDecode;
 
 // The received page's text in the character set that the server or the page declares.
 class TestPageText : public QObject
@@ -36,9 +18,9 @@ class TestPageText : public QObject
 private slots:
     void decode_data();
     void decode();
-    void decodesInBlocks_data();
-    void decodesInBlocks();
-    void decodesRandomBodiesInBlocks();
+    void decodesInPieces_data();
+    void decodesInPieces();
+    void decodesRandomBodiesInPieces();
 };
 
 void TestPageText::decode_data()
@@ -76,10 +58,10 @@ void TestPageText::decode()
 {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
-    QTEST(PageText::decode(body, contentType), "text");
+    QTEST(streamDecode(body, contentType, body.size() + 1), "text");
 }
 
-void TestPageText::decodesInBlocks_data()
+void TestPageText::decodesInPieces_data()
 {
     decode_data();
 
@@ -91,7 +73,7 @@ void TestPageText::decodesInBlocks_data()
     QTest::newRow("UTF-8, byte-order marks at the start and within")
         << QByteArray() << "\xEF\xBB\xBF\xEF\xBB\xBF" + utf8 + "\xEF\xBB\xBF"
         << QString::fromUtf8(utf8 + "\xEF\xBB\xBF");
-    // Each byte of a broken sequence is one replacement character, wherever a block ends.
+    // Each byte of a broken sequence is one replacement character, wherever a piece ends.
     for (const QByteArray& broken : {QByteArray("a\xE2\x82"
                                                 "b"),
                                      QByteArray("a\xF0\x9F\x98"),
@@ -107,8 +89,8 @@ void TestPageText::decodesInBlocks_data()
     QTest::newRow("UTF-16BE") << QByteArray("text/html; charset=utf-16be") << QByteArray(big(text)) << text;
     QTest::newRow("UTF-16 with byte-order mark")
         << QByteArray("text/html; charset=utf-16") << "\xFF\xFE" + QByteArray(little(text)) << text;
-    // A surrogate without its other half is one replacement character, wherever a block ends; a
-    // pair cut by a block's end stays a pair.
+    // A surrogate without its other half is one replacement character, wherever a piece ends; a
+    // pair cut by a piece's end stays a pair.
     const struct
     {
         const char* name;
@@ -127,23 +109,25 @@ void TestPageText::decodesInBlocks_data()
     }
 }
 
-// However the blocks fall, within a character or a surrogate pair too, they give decode()'s text.
-void TestPageText::decodesInBlocks()
+// However a network cuts the body, within a character or a surrogate pair too, the pieces' texts
+// give the whole body's text, and none but the last ends in the first half of a pair.
+void TestPageText::decodesInPieces()
 {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
-    QCOMPARE(PageText::decode(body, contentType), text);
-    for (qsizetype blockBytes = 1; blockBytes <= 9; ++blockBytes) {
-        QCOMPARE(decodeInBlocks(body, contentType, blockBytes), text);
+    QCOMPARE(PageReference::decode(body, contentType), text);
+    for (qsizetype pieceBytes = 1; pieceBytes <= 9; ++pieceBytes) {
+        QCOMPARE(streamDecode(body, contentType, pieceBytes), text);
     }
-    QCOMPARE(decodeInBlocks(body, contentType, 65536), text);
+    QCOMPARE(streamDecode(body, contentType, 65536), text);
 }
 
-void TestPageText::decodesRandomBodiesInBlocks()
+void TestPageText::decodesRandomBodiesInPieces()
 {
-    static const QByteArray bytes(
-        "a<>\x00\x80\xBF\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF\xFE\xFF\xD8\xDC\xED\xA0");
+    // Given with its length: the bytes after the zero byte are drawn too.
+    static const char raw[] = "a<>\x00\x80\xBF\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF\xFE\xFF\xD8\xDC\xED\xA0";
+    static const QByteArray bytes(raw, sizeof(raw) - 1);
     static const QByteArray contentTypes[] = {"charset=utf-8", "charset=utf-16le", "charset=utf-16be", "charset=utf-16",
                                               "charset=windows-1252"};
     QRandomGenerator random(20261213);
@@ -153,9 +137,9 @@ void TestPageText::decodesRandomBodiesInBlocks()
             body += bytes.at(random.bounded(int(bytes.size())));
         }
         const QByteArray& contentType = contentTypes[i % std::size(contentTypes)];
-        const qsizetype blockBytes = random.bounded(1, 12);
-        QVERIFY2(decodeInBlocks(body, contentType, blockBytes) == PageText::decode(body, contentType),
-                 (contentType + " " + body.toHex() + " in blocks of " + QByteArray::number(blockBytes)).constData());
+        const qsizetype pieceBytes = random.bounded(1, 12);
+        QVERIFY2(streamDecode(body, contentType, pieceBytes) == PageReference::decode(body, contentType),
+                 (contentType + " " + body.toHex() + " in pieces of " + QByteArray::number(pieceBytes)).constData());
     }
 }
 

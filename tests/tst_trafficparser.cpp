@@ -5,8 +5,8 @@
 #include "page/figurecheck.h"
 #include "page/figuretext.h"
 #include "page/htmlsplit.h"
-#include "page/pagetext.h"
 #include "page/trafficparser.h"
+#include "pagereference.h"
 #include "util/numbers.h"
 
 #include <QFile>
@@ -18,6 +18,7 @@
 #include <bit>
 #include <limits>
 
+using PageReference::programReading;
 using Rows = QList<TrafficRow>;
 
 char* toString(const TrafficRow& row)
@@ -43,7 +44,6 @@ private slots:
     void findsFigureFault_data();
     void findsFigureFault();
     void returnsRowsBeyondChartLimit();
-    void yieldsWhileReading();
     void matchesStepByStepReading();
     void matchesStepByStepAcrossBlocks_data();
     void matchesStepByStepAcrossBlocks();
@@ -57,8 +57,8 @@ private slots:
     void readsBodyDecodedInBlocks();
     void readsBodyInPieces_data();
     void readsBodyInPieces();
-    void readsBytesAsTheirText_data();
-    void readsBytesAsTheirText();
+    void readsEveryCharsetAsItsText_data();
+    void readsEveryCharsetAsItsText();
     void keepsMonthsCompactly();
     void copiesOfMonthsStayApart_data();
     void copiesOfMonthsStayApart();
@@ -66,19 +66,11 @@ private slots:
 
     void split_data();
     void split();
-    void splitRecreatesLists();
-    void join_data();
-    void join();
-    void yieldsEvery32Entries_data();
-    void yieldsEvery32Entries();
-    void splitKeepsTextAgainstEvents();
-    void unknownMode_data();
-    void unknownMode();
 };
 
 namespace {
 
-// Characters the parser reads at a time; the tests move the places where a block ends.
+// Bytes the reader decodes and reads at a time; the tests move the places where a block ends.
 constexpr qsizetype BlockSize = 65536;
 
 QString statisticsPage(const QString& dataRows)
@@ -98,39 +90,16 @@ QString monthRows(int count)
     return rows;
 }
 
-// The reading done step by step, each step over the whole text: the parser must give the same.
+// The page read by the program's reader, sent in UTF-8.
+std::optional<Rows> readPage(const QString& page)
+{
+    return programReading(page.toUtf8(), "text/html; charset=utf-8");
+}
+
+// The reading done step by step, each step over the whole text: the reader must give the same.
 std::optional<Rows> stepByStepReading(const QString& page)
 {
-    QString text = page.toLower();
-    text.remove(u'\n');
-    text.remove(u'\r');
-    const qsizetype open = text.indexOf(u"<table");
-    const qsizetype close = text.indexOf(u"</table");
-    if (open < 0 || close < open || !text.contains(u"traffic-auswertung")) {
-        return std::nullopt;
-    }
-    QString table = text.mid(open, close - open);
-    table.replace(QStringLiteral("</tr>"), QStringLiteral("\r"));
-    table.replace(QStringLiteral("</th>"), QStringLiteral("\t"));
-    table.replace(QStringLiteral("</td>"), QStringLiteral("\t"));
-    QStringList tags;
-    QStringList texts;
-    splitUnsplitHtmlString(table, tags, texts, 0);
-    const QStringList rowTexts = texts.join(QString()).split(u'\r');
-    Rows rows;
-    for (qsizetype r = rowTexts.size() - 2; r >= 2; --r) {
-        const QStringList cells = rowTexts[r].split(u'\t');
-        if (cells.size() < 2 || (cells.size() == 2 && cells[1].trimmed().isEmpty())) {
-            continue;
-        }
-        QString figure = cells[1];
-        figure.remove(u'.').replace(u',', u'.');
-        rows.append({cells[0], Numbers::readFigure(figure), figureKind(figure, Numbers::readNumber(figure))});
-    }
-    if (rows.isEmpty()) {
-        return std::nullopt;
-    }
-    return rows;
+    return PageReference::readText(page);
 }
 
 // Pages made of rows of random pieces, most rows closed with a row end, so that many are read.
@@ -159,12 +128,12 @@ void TestTrafficParser::samplePage()
 {
     QFile file(QStringLiteral(PW_TEST_DATA "/traffic.html"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString page = QString::fromLatin1(file.readAll());
+    const QByteArray page = file.readAll();
     const Rows expected = {
         {"      juli 2026", 702.0f},     {"      august 2026", 655.4f},    {"      september 2026", 1120.0f},
         {"      oktober 2026", 987.05f}, {"      november 2026", 1048.3f}, {"      dezember 2026", 412.87f},
     };
-    QCOMPARE(parseTrafficPage(page), std::optional<Rows>(expected));
+    QCOMPARE(programReading(page, "text/html"), std::optional<Rows>(expected));
 }
 
 void TestTrafficParser::readsTable_data()
@@ -233,7 +202,7 @@ void TestTrafficParser::readsTable()
 {
     QFETCH(QString, page);
     QFETCH(Rows, expected);
-    QCOMPARE(parseTrafficPage(page), std::optional<Rows>(expected));
+    QCOMPARE(readPage(page), std::optional<Rows>(expected));
 }
 
 void TestTrafficParser::refuses_data()
@@ -256,7 +225,7 @@ void TestTrafficParser::refuses_data()
 void TestTrafficParser::refuses()
 {
     QFETCH(QString, page);
-    QCOMPARE(parseTrafficPage(page), std::nullopt);
+    QCOMPARE(readPage(page), std::nullopt);
 }
 
 // Such figures are read as ever; the row only tells what they were written as.
@@ -283,8 +252,8 @@ void TestTrafficParser::tellsFiguresThatCannotBeTraffic()
                         {"c", -largest, FigureKind::BeyondSingle},
                         {"b", largest, FigureKind::BeyondSingle},
                         {"a", -1000.5f}};
-    QCOMPARE(parseTrafficPage(page), std::optional<Rows>(expected));
-    QCOMPARE(parseTrafficPage(page), stepByStepReading(page));
+    QCOMPARE(readPage(page), std::optional<Rows>(expected));
+    QCOMPARE(readPage(page), stepByStepReading(page));
 }
 
 void TestTrafficParser::findsFigureFault_data()
@@ -319,22 +288,12 @@ void TestTrafficParser::findsFigureFault()
 void TestTrafficParser::returnsRowsBeyondChartLimit()
 {
     const int count = 40000;
-    const std::optional<Rows> rows = parseTrafficPage(statisticsPage(monthRows(count)));
+    const std::optional<Rows> rows = readPage(statisticsPage(monthRows(count)));
     QVERIFY(rows);
     QCOMPARE(rows->size(), count);
     QCOMPARE(rows->constFirst(), (TrafficRow{"monat 39999", 39999.5f}));
     QCOMPARE(rows->constLast(), (TrafficRow{"monat 0", 0.5f}));
     QCOMPARE(rows, stepByStepReading(statisticsPage(monthRows(count))));
-}
-
-void TestTrafficParser::yieldsWhileReading()
-{
-    const QString page = statisticsPage(monthRows(5000));
-    int calls = 0;
-    const std::optional<Rows> rows = parseTrafficPage(page, [&] { ++calls; });
-    QVERIFY(calls >= 2);
-    QVERIFY(rows);
-    QCOMPARE(rows, parseTrafficPage(page));
 }
 
 // A quarter of the pages are moved so that the parser's block boundary (every 65536 characters) falls
@@ -348,7 +307,7 @@ void TestTrafficParser::matchesStepByStepReading()
         if (i % 4 == 1) {
             page.prepend(QString(BlockSize - random.bounded(int(page.size()) + 1), u' '));
         }
-        const std::optional<Rows> rows = parseTrafficPage(page);
+        const std::optional<Rows> rows = readPage(page);
         QVERIFY2(rows == stepByStepReading(page), qPrintable(page.trimmed()));
         read += rows ? 1 : 0;
     }
@@ -385,7 +344,7 @@ void TestTrafficParser::matchesStepByStepAcrossBlocks()
         const qsizetype before = BlockSize - shift - head.size();
         const QString page = head + filler.left(before) + QString(before - filler.left(before).size(), u' ') + moved;
         QCOMPARE(page.indexOf(moved), BlockSize - shift);
-        const std::optional<Rows> rows = parseTrafficPage(page);
+        const std::optional<Rows> rows = readPage(page);
         QCOMPARE(rows, stepByStepReading(page));
         QCOMPARE(rows ? rows->size() >= months : months == 0, true);
     }
@@ -395,7 +354,7 @@ void TestTrafficParser::readsPieceSpanningBlocks()
 {
     const QString label(5 * BlockSize, u'x');
     const std::optional<Rows> rows =
-        parseTrafficPage(statisticsPage(monthRows(2) + "<tr><td>" + label + "</td><td>7</td></tr>" + monthRows(1)));
+        readPage(statisticsPage(monthRows(2) + "<tr><td>" + label + "</td><td>7</td></tr>" + monthRows(1)));
     QCOMPARE(rows, (std::optional<Rows>(Rows{{"monat 0", 0.5f}, {label, 7.0f}, {"monat 1", 1.5f}, {"monat 0", 0.5f}})));
 }
 
@@ -421,10 +380,10 @@ void TestTrafficParser::readsLongPiecesAsTheyCome()
     QFETCH(QString, row);
     for (qsizetype shift : {0, 1, 3, 4, 5, 17}) {
         const QString page = QString(shift, u' ') + statisticsPage(monthRows(2) + row + monthRows(1));
-        const std::optional<Rows> rows = parseTrafficPage(page);
+        const std::optional<Rows> rows = readPage(page);
         QVERIFY(rows);
         QCOMPARE(rows, stepByStepReading(page));
-        QCOMPARE(readStatisticsPage(page.toUtf8(), "text/html; charset=utf-8"), rows);
+        QCOMPARE(programReading(page.toLatin1(), "text/html; charset=windows-1252"), rows);
     }
 }
 
@@ -602,8 +561,8 @@ void TestTrafficParser::readsBodyDecodedInBlocks()
         const qsizetype blanks = (blockBytes - 12 - shift - body.size()) / (unicode && encoding != "UTF-8" ? 2 : 1);
         body += encoder(QString(blanks, u' '));
         body += rest;
-        const std::optional<Rows> rows = readStatisticsPage(body, contentType);
-        QCOMPARE(rows, parseTrafficPage(PageText::decode(body, contentType)));
+        const std::optional<Rows> rows = programReading(body, contentType);
+        QCOMPARE(rows, PageReference::readBody(body, contentType));
         QVERIFY(rows);
         QCOMPARE(rows->at(3).label.trimmed(), label.toLower());
         QCOMPARE(rows->at(3).trafficMB, 1234.5f);
@@ -632,7 +591,7 @@ void TestTrafficParser::readsBodyInPieces()
         statisticsPage(monthRows(40) + "<tr><td>" + label + "</td><td>1.234,5 MB</td></tr>" + monthRows(3000));
     page.insert(page.indexOf(u"<title>"), declaration);
     const QByteArray body = head + QByteArray(encoder(page));
-    const std::optional<Rows> whole = readStatisticsPage(body, contentType);
+    const std::optional<Rows> whole = programReading(body, contentType);
     QVERIFY(whole);
     QCOMPARE(whole->size(), 3041);
 
@@ -647,7 +606,7 @@ void TestTrafficParser::readsBodyInPieces()
     }
 }
 
-void TestTrafficParser::readsBytesAsTheirText_data()
+void TestTrafficParser::readsEveryCharsetAsItsText_data()
 {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("head");
@@ -721,11 +680,10 @@ void TestTrafficParser::readsBytesAsTheirText_data()
         << QByteArray() << mark + "</TABLE>" << headings + "<tr><td>a</td><td>1</td></tr></table>" << 0;
 }
 
-// An ASCII-compatible page is read on its bytes and only the cells that become months are decoded:
-// the months are those of the page's decoded text, for characters that change in lower case, line
-// breaks within marks and characters, bytes that are no UTF-8, byte-order marks and wherever a
+// The months are those of the page's text decoded whole, for characters that change in lower case,
+// line breaks within marks and characters, bytes that are no UTF-8, byte-order marks and wherever a
 // network cuts the body.
-void TestTrafficParser::readsBytesAsTheirText()
+void TestTrafficParser::readsEveryCharsetAsItsText()
 {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, head);
@@ -735,9 +693,9 @@ void TestTrafficParser::readsBytesAsTheirText()
     // Once within the head where the page may name its charset, once behind it.
     for (const qsizetype padding : {0, 1100}) {
         const QByteArray body = head + QByteArray(padding, ' ') + table;
-        const std::optional<Rows> expected = parseTrafficPage(PageText::decode(body, contentType));
+        const std::optional<Rows> expected = PageReference::readBody(body, contentType);
         QCOMPARE(int(expected ? expected->size() : 0), months);
-        QCOMPARE(readStatisticsPage(body, contentType), expected);
+        QCOMPARE(programReading(body, contentType), expected);
         for (qsizetype cut = 0; cut <= body.size(); ++cut) {
             PageReader reader(contentType);
             reader.addBytes(QByteArrayView(body).first(cut));
@@ -773,7 +731,7 @@ void TestTrafficParser::keepsMonthsCompactly()
     QCOMPARE(months->label(1), longLabel);
     QCOMPARE(months->figure(1), FigureKind::NotFinite);
     QCOMPARE(months->last(), (TrafficRow{QStringLiteral("neu \U0001F600"), 3.0f, FigureKind::Number}));
-    QCOMPARE(months->toList(), *parseTrafficPage(page));
+    QCOMPARE(months->toList(), *stepByStepReading(page));
     QCOMPARE(findFigureFault(*months), FigureFault::NotFinite);
 }
 
@@ -781,7 +739,7 @@ void TestTrafficParser::copiesOfMonthsStayApart_data()
 {
     QTest::addColumn<int>("count");
     QTest::newRow("a few") << 3;
-    // Beyond the size from which months and labels take memory of their own.
+    // Enough that the months and their labels are moved to larger memory many times.
     QTest::newRow("many") << 60000;
 }
 
@@ -798,7 +756,7 @@ void TestTrafficParser::copiesOfMonthsStayApart()
     TrafficMonths copy = original;
     copy.addOlder(QStringLiteral("\u20AC \u00E4lter"), -1.0f, FigureKind::BeyondSingle);
     TrafficMonths later = copy;
-    later.addOlder(QLatin1StringView("noch \xE4lter"), -2.0f, FigureKind::NotFinite);
+    later.addOlder(QString::fromLatin1("noch \xE4lter"), -2.0f, FigureKind::NotFinite);
 
     QCOMPARE(original.size(), count);
     QCOMPARE(copy.size(), count + 1);
@@ -830,7 +788,7 @@ void TestTrafficParser::readsInTheBackground()
     QVERIFY(finished.wait());
     const auto months = finished.first().first().value<std::optional<TrafficMonths>>();
     QVERIFY(months);
-    QCOMPARE(months->toList(), *readStatisticsPage(body, "text/html"));
+    QCOMPARE(months->toList(), *programReading(body, "text/html"));
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
 
@@ -860,108 +818,22 @@ void TestTrafficParser::split_data()
     QTest::newRow("ends with <") << "a<" << QStringList{"", ""} << QStringList{"a", ""};
 }
 
+// The reader's pieces give the texts, and the literal split that the reader is compared against
+// gives the tags and the texts.
 void TestTrafficParser::split()
 {
     QFETCH(QString, html);
     QFETCH(QStringList, tags);
     QFETCH(QStringList, texts);
-    QStringList actualTags;
-    QStringList actualTexts;
-    QVERIFY(splitUnsplitHtmlString(html, actualTags, actualTexts, 0));
-    QCOMPARE(actualTags, tags);
-    QCOMPARE(actualTexts, texts);
-}
-
-void TestTrafficParser::splitRecreatesLists()
-{
-    QString html = QStringLiteral("<b>x");
-    QStringList tags = {"old", "old", "old"};
-    QStringList texts = {"old"};
-    QVERIFY(splitUnsplitHtmlString(html, tags, texts, 0));
-    QCOMPARE(tags, (QStringList{"", "<b>"}));
-    QCOMPARE(texts, (QStringList{"", "x"}));
-    QCOMPARE(html, QStringLiteral("<b>x"));
-}
-
-void TestTrafficParser::join_data()
-{
-    QTest::addColumn<QStringList>("tags");
-    QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<QString>("html");
-
-    QTest::newRow("tag then text") << QStringList{"", "<b>", "</b>"} << QStringList{"a", "c", "d"} << "a<b>c</b>d";
-    QTest::newRow("empty lists") << QStringList{} << QStringList{} << "";
-    QTest::newRow("fewer texts than tags") << QStringList{"<a>", "<b>"} << QStringList{"x"} << "<a>x<b>";
-    QTest::newRow("texts beyond the tags are left out") << QStringList{"<a>"} << QStringList{"x", "y"} << "<a>x";
-}
-
-void TestTrafficParser::join()
-{
-    QFETCH(QStringList, tags);
-    QFETCH(QStringList, texts);
-    QFETCH(QString, html);
-    QString actual = QStringLiteral("old");
-    QVERIFY(splitUnsplitHtmlString(actual, tags, texts, 1));
-    QCOMPARE(actual, html);
-}
-
-void TestTrafficParser::yieldsEvery32Entries_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("entries");
-    QTest::addColumn<int>("calls");
-
-    QTest::newRow("split, one entry") << 0 << 1 << 1;
-    QTest::newRow("split, 33 entries") << 0 << 33 << 2;
-    QTest::newRow("split, 65 entries") << 0 << 65 << 3;
-    QTest::newRow("join, 64 entries") << 1 << 64 << 2;
-    QTest::newRow("join, 65 entries") << 1 << 65 << 3;
-}
-
-void TestTrafficParser::yieldsEvery32Entries()
-{
-    QFETCH(int, mode);
-    QFETCH(int, entries);
-    QFETCH(int, calls);
-    QString html = QString(QStringLiteral("<b>x")).repeated(entries - 1);
-    QStringList tags(entries, QStringLiteral("<b>"));
-    QStringList texts(entries, QStringLiteral("x"));
-    int actual = 0;
-    QVERIFY(splitUnsplitHtmlString(html, tags, texts, mode, [&] { ++actual; }));
-    QCOMPARE(tags.size(), entries);
-    QCOMPARE(actual, calls);
-}
-
-void TestTrafficParser::splitKeepsTextAgainstEvents()
-{
-    QString html = QString(QStringLiteral("<td>x")).repeated(100);
-    QStringList tags;
-    QStringList texts;
-    QVERIFY(splitUnsplitHtmlString(html, tags, texts, 0, [&] { html = QStringLiteral("<b>changed"); }));
-    QCOMPARE(tags.size(), 101);
-    QCOMPARE(tags.constLast(), QStringLiteral("<td>"));
-    QCOMPARE(texts.constLast(), QStringLiteral("x"));
-}
-
-void TestTrafficParser::unknownMode_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::newRow("2") << 2;
-    QTest::newRow("-1") << -1;
-}
-
-void TestTrafficParser::unknownMode()
-{
-    QFETCH(int, mode);
-    QString html = QStringLiteral("<b>x");
-    QStringList tags = {"t"};
-    QStringList texts = {"u"};
-    int calls = 0;
-    QVERIFY(!splitUnsplitHtmlString(html, tags, texts, mode, [&] { ++calls; }));
-    QCOMPARE(html, QStringLiteral("<b>x"));
-    QCOMPARE(tags, QStringList{"t"});
-    QCOMPARE(texts, QStringList{"u"});
-    QCOMPARE(calls, 0);
+    const PageReference::HtmlSplit split = PageReference::splitHtml(html);
+    QCOMPARE(split.tags, tags);
+    QCOMPARE(split.texts, texts);
+    QStringList pieces;
+    HtmlPieceReader reader(html);
+    while (reader.next()) {
+        pieces.append(reader.text().toString());
+    }
+    QCOMPARE(pieces, texts);
 }
 
 QTEST_GUILESS_MAIN(TestTrafficParser)

@@ -44,12 +44,14 @@ int fromUnicode(QChar c)
     return -1;
 }
 
+// Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F.
 QString decode(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (char byte : bytes) {
-        *out++ = toUnicode(quint8(byte));
+    QString text = QString::fromLatin1(bytes);
+    for (QChar& c : text) {
+        if (inHighBlock(c.unicode())) {
+            c = QChar(HighBlock[c.unicode() - 0x80]);
+        }
     }
     return text;
 }

@@ -7,8 +7,6 @@
 #include <QString>
 
 #include <cstddef>
-#include <optional>
-#include <string_view>
 
 namespace Numbers {
 
@@ -20,12 +18,6 @@ double readNumber(QStringView text);
 /// How many characters at the start of text readNumber takes for its number, blanks among
 /// them; 0 when it finds no digit there.
 qsizetype readNumberLength(QStringView text);
-/// Reads the common form of a figure in bytes, as readNumber() reads its text once every "." is
-/// left out and every "," made a point: blanks, a sign, up to 15 significant digits among
-/// thousands points, a decimal comma, and no exponent after them. std::nullopt for any other text,
-/// one that readNumber() must read: one with no digit after the sign, with an exponent, with more
-/// digits.
-std::optional<double> readPlainFigure(std::string_view bytes);
 /// Reads a number written with a decimal point or a decimal comma, as a single-precision value.
 /// Every "," counts as a decimal point, so "1.234,5" reads as 1.234.5, that is 1.234.
 float readFigure(const QString& text);
@@ -36,9 +28,6 @@ float roundToSingle(double value);
 /// digits, no digit grouping, no trailing zeros, the locale's decimal separator. Below 1E-04 and
 /// from 1E+07 on the number is written with an exponent, as in 1,234568E+07 or 1E-05.
 QString formatSingle(float value, const QLocale& locale = QLocale());
-/// Appends formatSingle(value, locale) to text, without a string of its own: for long listings.
-/// decimalPoint is locale.decimalPoint(), which a caller that appends many numbers asks for once.
-void appendSingle(QString& text, float value, const QLocale& locale, QStringView decimalPoint);
 /// The most bytes writeSingle() writes.
 constexpr size_t MaxSingleBytes = 32;
 /// Writes formatSingle(value, QLocale::c()) in its ASCII bytes at out, which has room for
